@@ -1,0 +1,73 @@
+#include "engine/file_helpers.h"
+
+#include "engine/path_text.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/resources.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsLink(std::uint32_t attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A directory link goes with RemoveDirectory on Windows.
+// Wine: a Unix symlink to a folder is not a directory to rmdir, so DeleteFile is tried after it.
+void RemoveLink(const char* path)
+{
+    if (!platform::RemoveEmptyDirectory(path)) platform::DeleteOneFile(path);
+}
+
+} // namespace
+
+bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path)
+{
+    platform::ResourceBytes bytes;
+    if (!platform::FindOwnResource(id, type, &bytes)) {
+        platform::CreateEmptyFile(path);
+        return true;
+    }
+    UniqueHandle file = platform::CreateFileExclusive(path);
+    if (!file) return false;
+    // Straight from the mapped resource: no copy of the payload is ever made.
+    return platform::WriteBlock(file.Get(), bytes.data, bytes.size);
+}
+
+void RemoveTree(const char* dir)
+{
+    char bare[kPathBufferSize];
+    if (!CopyPath(bare, dir)) return;
+    std::size_t length = std::strlen(bare);
+    while (length > 3 && (bare[length - 1] == '/' || bare[length - 1] == '\\')) bare[--length] = '\0';
+    if (IsLink(platform::GetAttributes(bare))) {
+        RemoveLink(bare);
+        return;
+    }
+
+    char prefix[kPathBufferSize];
+    char pattern[kPathBufferSize];
+    if (!JoinPath(prefix, bare, "/") || !JoinPath(pattern, prefix, "*.*")) return;
+    platform::ListDirectory(pattern, [&](const platform::DirectoryEntry& entry) {
+        if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) return;
+        char path[kPathBufferSize];
+        if (!JoinPath(path, prefix, entry.name)) return; // too deep to name whole: left alone
+        if (IsLink(entry.attributes))
+            RemoveLink(path);
+        else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(path);
+        else
+            platform::DeleteOneFile(path);
+    });
+    // The process must not hold the tree as its current folder.
+    platform::SetCurrentFolder("C:");
+    platform::RemoveEmptyDirectory(bare);
+}
+
+void RunAndWait(const char* commandLine)
+{
+    UniqueHandle process = platform::StartInNewConsole(commandLine);
+    if (process) platform::WaitForProcess(process.Get(), kProgramWaitMs);
+}

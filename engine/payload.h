@@ -1,0 +1,20 @@
+// The files the setup carries and the old files it clears away before writing them.
+#pragma once
+
+#include "engine/counted_path_table.h"
+
+#include <cstdint>
+
+inline constexpr std::int32_t kPayloadFileCount = 107;
+inline constexpr std::uint16_t kFirstPayloadResourceId = 5000;
+inline constexpr char kPayloadResourceType[] = "IMV";
+inline constexpr std::int32_t kCleanupEntryCount = 30;
+
+// Entry i is carried as resource IMV 5000 + i; "/" separators, relative to the install folder.
+extern const CountedPathTable<kPayloadFileCount> PayloadCatalogue;
+// Entries ending with "/" are folders removed whole; the others single files.
+extern const CountedPathTable<kCleanupEntryCount> CleanupList;
+
+// Both take the install folder in its slash form, ending with "/".
+void DeleteCleanupList(const char* folder);
+void ExtractPayload(const char* folder);

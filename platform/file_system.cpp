@@ -1,0 +1,70 @@
+#include "platform/file_system.h"
+
+#include <shlwapi.h>
+
+namespace platform {
+
+bool IsDirectory(const char* path) { return PathIsDirectoryA(path) != FALSE; }
+bool PathExists(const char* path) { return PathFileExistsA(path) != FALSE; }
+bool MakeDirectory(const char* path) { return CreateDirectoryA(path, nullptr) != FALSE; }
+bool DeleteOneFile(const char* path) { return DeleteFileA(path) != FALSE; }
+bool RemoveEmptyDirectory(const char* path) { return RemoveDirectoryA(path) != FALSE; }
+bool SetCurrentFolder(const char* path) { return SetCurrentDirectoryA(path) != FALSE; }
+
+bool GetCurrentFolder(char* buffer, std::uint32_t size)
+{
+    DWORD n = GetCurrentDirectoryA(size, buffer);
+    return n != 0 && n < size;
+}
+
+std::uint32_t GetAttributes(const char* path) { return GetFileAttributesA(path); }
+
+UniqueHandle CreateFileExclusive(const char* path)
+{
+    return UniqueHandle(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+}
+
+bool WriteBlock(HANDLE file, const void* data, std::uint32_t size)
+{
+    DWORD written = 0;
+    return WriteFile(file, data, size, &written, nullptr) && written == size;
+}
+
+bool CreateEmptyFile(const char* path)
+{
+    UniqueHandle file(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    return static_cast<bool>(file);
+}
+
+bool ListDirectory(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit)
+{
+    WIN32_FIND_DATAA data;
+    UniqueFindHandle find(FindFirstFileA(pattern, &data));
+    if (!find) return false;
+    do {
+        visit(DirectoryEntry{data.cFileName, data.dwFileAttributes});
+    } while (FindNextFileA(find.Get(), &data));
+    return true;
+}
+
+bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes)
+{
+    ULARGE_INTEGER total = {};
+    if (!GetDiskFreeSpaceExA(root, nullptr, nullptr, &total)) return false;
+    *freeBytes = total.QuadPart;
+    return true;
+}
+
+bool GetTempFolder(char* buffer, std::uint32_t size)
+{
+    DWORD n = GetTempPathA(size, buffer);
+    return n != 0 && n < size;
+}
+
+bool CreateTempFile(const char* folder, const char* prefix, char* buffer)
+{
+    return GetTempFileNameA(folder, prefix, 0, buffer) != 0;
+}
+
+} // namespace platform

@@ -1,0 +1,44 @@
+// File and folder operations on ANSI paths in the system code page.
+#pragma once
+
+#include "platform/unique_owner.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+bool IsDirectory(const char* path);
+bool PathExists(const char* path);
+bool MakeDirectory(const char* path);
+bool DeleteOneFile(const char* path);
+bool RemoveEmptyDirectory(const char* path);
+bool SetCurrentFolder(const char* path);
+// Copies the current folder into buffer; false when it does not fit.
+bool GetCurrentFolder(char* buffer, std::uint32_t size);
+// INVALID_FILE_ATTRIBUTES when the path does not exist.
+std::uint32_t GetAttributes(const char* path);
+
+// New or truncated file, opened for writing and shared with nobody.
+UniqueHandle CreateFileExclusive(const char* path);
+// One WriteFile call of the whole block.
+bool WriteBlock(HANDLE file, const void* data, std::uint32_t size);
+// Truncates or creates an empty file, shared with other programs.
+bool CreateEmptyFile(const char* path);
+
+struct DirectoryEntry {
+    const char* name;
+    std::uint32_t attributes;
+};
+// Calls visit for every entry that matches pattern (FindFirstFile wildcards); false when
+// the listing cannot be opened.
+bool ListDirectory(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit);
+
+// Total free bytes of the volume that holds root (not the caller's quota).
+bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes);
+
+bool GetTempFolder(char* buffer, std::uint32_t size);
+// Creates a new empty file "<prefix><hex>.tmp" in folder; buffer receives its name (MAX_PATH bytes).
+bool CreateTempFile(const char* folder, const char* prefix, char* buffer);
+
+} // namespace platform

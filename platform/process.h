@@ -1,0 +1,19 @@
+// Programs and threads.
+#pragma once
+
+#include "platform/unique_owner.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// Starts a command line in a new console with the caller's environment and current folder,
+// shown normally. Empty handle when the program cannot be started.
+UniqueHandle StartInNewConsole(const char* commandLine);
+// True when the process ended within timeoutMs.
+bool WaitForProcess(HANDLE process, std::uint32_t timeoutMs);
+void SleepFor(std::uint32_t milliseconds);
+// Starts routine on a new detached thread; false when the thread cannot be made.
+bool StartDetachedThread(DWORD(WINAPI* routine)(void*));
+
+} // namespace platform
