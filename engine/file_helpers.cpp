@@ -14,8 +14,9 @@ bool IsLink(std::uint32_t attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-// A directory link goes with RemoveDirectory on Windows.
-// Wine: a Unix symlink to a folder is not a directory to rmdir, so DeleteFile is tried after it.
+// A link to a folder goes with RemoveDirectory, a link to a file with DeleteFile; neither
+// touches what the link points at.
+// Wine: neither call can delete a link to a folder, which then stays, still not entered.
 void RemoveLink(const char* path)
 {
     if (!platform::RemoveEmptyDirectory(path)) platform::DeleteOneFile(path);
