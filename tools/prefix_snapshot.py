@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""What a run changed in a Wine prefix, outside the places it is allowed to change.
+
+  prefix_snapshot.py take PREFIX OUT.json
+      records every file, folder and link below the prefix's drives (path, size, SHA-1 of the
+      content) and every registry value of system.reg (HKLM) and user.reg (HKCU)
+  prefix_snapshot.py compare BEFORE.json AFTER.json ALLOW_FILE...
+      lists each difference that no pattern of the allow files covers; exit status 1 if any
+
+Allow files hold one fnmatch pattern a line ('#' starts a comment), matched against
+"file C:/path/in/prefix" (files, folders and links, drive letter upper case, "/" separators)
+and "reg HKLM\\Key\\Path\\value name" (registry values; a key that appears or goes away is
+"reg HKLM\\Key\\Path\\" plus each of its values, and "key HKLM\\Key\\Path" for the key itself).
+"""
+import fnmatch
+import hashlib
+import json
+import os
+import sys
+
+
+def file_entries(prefix):
+    entries = {}
+    for drive in sorted(os.listdir(os.path.join(prefix, "dosdevices"))):
+        if len(drive) != 2 or drive[1] != ":" or drive[0] == "z":
+            continue
+        root = os.path.realpath(os.path.join(prefix, "dosdevices", drive))
+        if not os.path.isdir(root):
+            continue
+        for folder, dirs, files in os.walk(root, followlinks=False):
+            for name in dirs + files:
+                full = os.path.join(folder, name)
+                rel = drive.upper() + "/" + os.path.relpath(full, root).replace(os.sep, "/")
+                if os.path.islink(full):
+                    entries[rel] = ["link", os.readlink(full)]
+                elif os.path.isdir(full):
+                    entries[rel] = ["dir"]
+                else:
+                    digest = hashlib.sha1()
+                    with open(full, "rb") as f:
+                        for chunk in iter(lambda: f.read(1 << 20), b""):
+                            digest.update(chunk)
+                    entries[rel] = ["file", os.path.getsize(full), digest.hexdigest()]
+    return entries
+
+
+def registry_entries(path, root):
+    keys = {}
+    key = None
+    pending = ""
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        for raw in f:
+            line = pending + raw.rstrip("\n")
+            pending = ""
+            if line.endswith("\\") and not line.startswith("["):
+                pending = line[:-1].strip()
+                continue
+            if line.startswith("["):
+                name = line[1:line.rindex("]")].replace("\\\\", "\\")
+                key = root + "\\" + name
+                keys[key] = {}
+            elif key and (line.startswith('"') or line.startswith("@")):
+                if line.startswith("@"):
+                    value, data = "@", line[2:]
+                else:
+                    end = 1
+                    while line[end] != '"':
+                        end += 2 if line[end] == "\\" else 1
+                    value, data = line[1:end].replace("\\\\", "\\"), line[end + 2:]
+                keys[key][value] = data
+    return keys
+
+
+def take(prefix, out):
+    snapshot = {
+        "files": file_entries(prefix),
+        "registry": {**registry_entries(os.path.join(prefix, "system.reg"), "HKLM"),
+                     **registry_entries(os.path.join(prefix, "user.reg"), "HKCU")},
+    }
+    with open(out, "w") as f:
+        json.dump(snapshot, f)
+
+
+def compare(before_path, after_path, allow_paths):
+    before = json.load(open(before_path))
+    after = json.load(open(after_path))
+    patterns = []
+    for path in allow_paths:
+        with open(path, encoding="utf-8") as f:
+            patterns += [l.strip() for l in f if l.strip() and not l.lstrip().startswith("#")]
+    changes = []
+    fb, fa = before["files"], after["files"]
+    for name in sorted(set(fb) | set(fa)):
+        if fb.get(name) != fa.get(name):
+            how = "added" if name not in fb else "removed" if name not in fa else "changed"
+            changes.append((f"file {name}", how))
+    rb, ra = before["registry"], after["registry"]
+    for key in sorted(set(rb) | set(ra)):
+        if key not in rb or key not in ra:
+            changes.append((f"key {key}", "added" if key not in rb else "removed"))
+        vb, va = rb.get(key, {}), ra.get(key, {})
+        for value in sorted(set(vb) | set(va)):
+            if vb.get(value) != va.get(value):
+                how = "added" if value not in vb else "removed" if value not in va else "changed"
+                changes.append((f"reg {key}\\{value}", how))
+    unexplained = [(what, how) for what, how in changes
+                   if not any(fnmatch.fnmatchcase(what, p) for p in patterns)]
+    for what, how in unexplained:
+        print(f"unexpected change outside the install: {how}: {what}")
+    return 1 if unexplained else 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "take":
+        take(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "compare":
+        sys.exit(compare(sys.argv[2], sys.argv[3], sys.argv[4:]))
+    else:
+        sys.exit(__doc__)
