@@ -58,7 +58,6 @@ inline constexpr PageFades kPageFades[] = {
 };
 
 inline constexpr FadeTimer kFadeTimers[] = {
-    // clang-format off
     {WizardPage::FirstMainDlg,  kFadeInTimerId,        1,  FadeFormula::MainIn,    FadeEnd::KillTimer,       {}, 0},
     {WizardPage::FirstMainDlg,  kFadeOutTimerId,       1,  FadeFormula::MainOut,   FadeEnd::Hide,            {}, 0},
     {WizardPage::FirstMainDlg,  kCustomInstallTimerId, 1,  FadeFormula::MainOut,   FadeEnd::Hide,            {}, 0},
@@ -71,7 +70,6 @@ inline constexpr FadeTimer kFadeTimers[] = {
     {WizardPage::ThirdMainDlg,  kFadeOutTimerId,       1,  FadeFormula::MainOut,   FadeEnd::RunFinishWindow, {}, 0},
     {WizardPage::CFinishDlg,    kFadeInTimerId,        20, FadeFormula::FinishIn,  FadeEnd::StartFadeOut,    {kFadeOutTimerId, 66}, 0},
     {WizardPage::CFinishDlg,    kFadeOutTimerId,       66, FadeFormula::FinishOut, FadeEnd::FinishClosing,   {}, 500},
-    // clang-format on
 };
 
 // The page's row for a timer id; null for a timer the page does not fade with.
