@@ -37,4 +37,11 @@ bool StartDetachedThread(DWORD(WINAPI* routine)(void*))
     return static_cast<bool>(thread);
 }
 
+bool TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode)
+{
+    constexpr DWORD kAllAccessOfWindowsXp = 0x1F0FFF;
+    UniqueHandle process(OpenProcess(kAllAccessOfWindowsXp, FALSE, processId));
+    return process && TerminateProcess(process.Get(), exitCode) != FALSE;
+}
+
 } // namespace platform

@@ -15,5 +15,8 @@ bool WaitForProcess(HANDLE process, std::uint32_t timeoutMs);
 void SleepFor(std::uint32_t milliseconds);
 // Starts routine on a new detached thread; false when the thread cannot be made.
 bool StartDetachedThread(DWORD(WINAPI* routine)(void*));
+// Opens the process with all access as Windows XP counts it (0x1F0FFF, which later systems
+// accept too) and ends it with exitCode; does not wait for the end.
+bool TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode);
 
 } // namespace platform

@@ -4,7 +4,11 @@
 //   MOVANI_STUB_HANG_MS  then stay alive this many milliseconds
 //   MOVANI_STUB_CRASH    then end at once with an access-violation status
 // The client build (MOVANI_STUB_CLIENT) also shows the marked windows that the setup's
-// running-client check looks for, and exits when one of them is asked to close.
+// running-client check looks for, logs "WM_CLOSE <wParam>" when one of them is asked to close,
+// and exits then. MOVANI_STUB_MARK changes the markers:
+//   none   no window is marked
+//   wrong  each marker holds the other window's handle instead of its own
+// MOVANI_STUB_STAY keeps it running after a close request, so that every request is logged.
 #include <windows.h>
 
 #include <cstdio>
@@ -55,7 +59,7 @@ LRESULT CALLBACK ClientWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         char line[64];
         std::snprintf(line, sizeof line, "WM_CLOSE %llu\r\n", static_cast<unsigned long long>(wParam));
         AppendToLog(line);
-        PostQuitMessage(0);
+        if (!EnvNumber("MOVANI_STUB_STAY")) PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -73,8 +77,15 @@ int RunClientWindows(HINSTANCE instance)
     HWND child = CreateWindowExA(0, windowClass.lpszClassName, "", WS_CHILD, 0, 0, 10, 10, main, nullptr,
                                  instance, nullptr);
     if (!main || !child) return 1;
-    SetPropA(main, kMainMark, main);
-    SetPropA(child, kChildMark, child);
+    char mark[16] = {};
+    GetEnvironmentVariableA("MOVANI_STUB_MARK", mark, sizeof mark);
+    if (std::strcmp(mark, "wrong") == 0) {
+        SetPropA(main, kMainMark, child);
+        SetPropA(child, kChildMark, main);
+    } else if (std::strcmp(mark, "none") != 0) {
+        SetPropA(main, kMainMark, main);
+        SetPropA(child, kChildMark, child);
+    }
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

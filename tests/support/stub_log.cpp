@@ -24,6 +24,18 @@ std::vector<StubStart> ReadStubLog(const std::string& path)
     return starts;
 }
 
+std::vector<std::string> ReadStubNotes(const std::string& path)
+{
+    std::vector<std::string> notes;
+    std::istringstream in(ReadWholeFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find('\t') == std::string::npos) notes.push_back(line);
+    }
+    return notes;
+}
+
 namespace {
 
 // Calls visit with the id of every process whose executable name matches; stops when it returns false.

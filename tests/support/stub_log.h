@@ -13,6 +13,8 @@ struct StubStart {
 // Points MOVANI_STUB_LOG of this process (and so of every program it starts) at path.
 void SetStubLog(const std::string& path);
 std::vector<StubStart> ReadStubLog(const std::string& path);
+// The log's other lines, such as the sample client's "WM_CLOSE <wParam>", in order.
+std::vector<std::string> ReadStubNotes(const std::string& path);
 // True while a process whose executable has this full path runs.
 bool IsProgramRunning(const std::string& modulePath);
 // Ends every process started from this executable name.
