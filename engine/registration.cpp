@@ -40,7 +40,7 @@ std::uint32_t RegistryStringSize(const wchar_t* text) { return static_cast<std::
 
 bool WriteRegistryString(const char* rootName, const char* keyPath, const char* valueName, const char* data)
 {
-    UniqueRegistryKey key;
+    UniqueRegistryKey key; // declared before the log, so the log is closed first
     InstallLog log = InstallLog::Append();
     std::int32_t status = 0;
     if (!platform::CreateKey(ChooseRegistryRoot(rootName), keyPath, &key, &status))

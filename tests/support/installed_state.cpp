@@ -2,6 +2,9 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+#include <cwchar>
+
 namespace {
 
 std::wstring ToWide(const std::string& text)
