@@ -2,6 +2,7 @@
 
 #include "engine/edition.h"
 #include "engine/path_text.h"
+#include "engine/registration.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/registry.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-const char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kFallbackInstallDir[] = "C:\\program files\\movani";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -37,6 +37,25 @@ bool CreateEmptyFile(const char* path)
     return static_cast<bool>(file);
 }
 
+UniqueHandle CreateSharedFileForWriting(const wchar_t* path, std::int32_t* error)
+{
+    UniqueHandle file(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) *error = static_cast<std::int32_t>(GetLastError());
+    return file;
+}
+
+bool ReadFileHead(const char* path, void* buffer, std::uint32_t size, std::uint32_t* read)
+{
+    UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), buffer, size, &got, nullptr)) return false;
+    *read = got;
+    return true;
+}
+
 bool ListDirectory(const char* pattern, const std::function<void(const DirectoryEntry&)>& visit)
 {
     WIN32_FIND_DATAA data;

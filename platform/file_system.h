@@ -25,6 +25,12 @@ UniqueHandle CreateFileExclusive(const char* path);
 bool WriteBlock(HANDLE file, const void* data, std::uint32_t size);
 // Truncates or creates an empty file, shared with other programs.
 bool CreateEmptyFile(const char* path);
+// New or truncated file at a UTF-16 path, opened for writing and fully shared; on failure
+// *error is the last-error code.
+UniqueHandle CreateSharedFileForWriting(const wchar_t* path, std::int32_t* error);
+// Reads up to size bytes from the start of a file opened with full sharing; *read is how many
+// came. False when the file cannot be opened or read.
+bool ReadFileHead(const char* path, void* buffer, std::uint32_t size, std::uint32_t* read);
 
 struct DirectoryEntry {
     const char* name;

@@ -24,6 +24,33 @@ UniqueHandle StartInNewConsole(const char* commandLine)
     return UniqueHandle(info.hProcess);
 }
 
+bool StartProgram(const char* programPath)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessA(programPath, nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &startup,
+                        &info))
+        return false;
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+bool IsWow64()
+{
+    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleA("kernel32");
+    if (!kernel) return false;
+    // Looked up at run time: the first 32-bit systems the setup runs on do not export it.
+    auto isWow64Process =
+        reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
+    BOOL wow64 = FALSE;
+    return isWow64Process && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 bool WaitForProcess(HANDLE process, std::uint32_t timeoutMs)
 {
     return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;

@@ -15,4 +15,22 @@ bool ReadValue(HKEY key, const char* name, void* buffer, std::uint32_t size)
     return RegQueryValueExA(key, name, nullptr, nullptr, static_cast<BYTE*>(buffer), &bytes) == ERROR_SUCCESS;
 }
 
+bool CreateKey(HKEY root, const char* path, UniqueRegistryKey* key, std::int32_t* status)
+{
+    HKEY created = nullptr;
+    LSTATUS result = RegCreateKeyA(root, path, &created);
+    *status = static_cast<std::int32_t>(result);
+    if (result != ERROR_SUCCESS) return false;
+    key->Reset(created);
+    return true;
+}
+
+std::int32_t SetStringValue(HKEY key, const wchar_t* name, const wchar_t* data, std::uint32_t sizeBytes)
+{
+    return static_cast<std::int32_t>(
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeBytes));
+}
+
+bool DeleteKey(HKEY root, const char* path) { return RegDeleteKeyA(root, path) == ERROR_SUCCESS; }
+
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 
 template <class Traits>
@@ -96,6 +97,14 @@ struct GlobalMemoryTraits {
     static void Close(Type h) { GlobalFree(h); }
 };
 
+// A C stream, for the text-mode log.
+struct FileStreamTraits {
+    using Type = std::FILE*;
+    static Type Empty() { return nullptr; }
+    static bool IsEmpty(Type f) { return f == nullptr; }
+    static void Close(Type f) { std::fclose(f); }
+};
+
 using UniqueHandle = UniqueOwner<KernelHandleTraits>;
 using UniqueFindHandle = UniqueOwner<FindHandleTraits>;
 using UniqueRegistryKey = UniqueOwner<RegistryKeyTraits>;
@@ -107,6 +116,7 @@ using UniqueRegion = UniqueOwner<GdiObjectTraits<HRGN>>;
 using UniqueBrush = UniqueOwner<GdiObjectTraits<HBRUSH>>;
 using UniqueMemoryDc = UniqueOwner<MemoryDcTraits>;
 using UniqueGlobalMemory = UniqueOwner<GlobalMemoryTraits>;
+using UniqueFileStream = UniqueOwner<FileStreamTraits>;
 
 // A DC borrowed from a window goes back to that window.
 class WindowDc {

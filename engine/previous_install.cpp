@@ -1,0 +1,102 @@
+#include "engine/previous_install.h"
+
+#include "engine/path_text.h"
+#include "engine/registration.h"
+#include "engine/uninstall_data.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/special_folders.h"
+#include "platform/text_conversion.h"
+
+#include <cstring>
+#include <cwchar>
+
+namespace {
+
+const char kInnoMark[] = "Inno";
+const char kShortcutExtension[] = ".lnk";
+const char kInnoKeySuffix[] = "_is1";
+
+void DeleteDesktopFile(const char* desktop, const char* name, const char* extension)
+{
+    if (!IsPlainName(name)) return;
+    char fileName[kPathBufferSize];
+    char path[kPathBufferSize];
+    if (JoinPath(fileName, name, extension) && JoinPath(path, desktop, "\\", fileName)) platform::DeleteOneFile(path);
+}
+
+} // namespace
+
+static_assert(kFirstFieldSize == kShortcutFieldSize && kIdFieldSize == kNameFieldSize,
+              "the next setup reads back the first two fields of the data file this one writes");
+
+bool ChoosePreviousInstallData(const char* folder, char (&path)[kPathBufferSize])
+{
+    for (const char* name : {kInnoSetupLogName, kUninstallDataName}) {
+        char candidate[kPathBufferSize];
+        if (!JoinPath(candidate, folder, "\\", name)) continue;
+        if (!platform::PathExists(candidate)) continue;
+        return CopyPath(path, candidate);
+    }
+    return false;
+}
+
+PreviousInstallData SplitPreviousInstallData(const unsigned char (&head)[kPreviousDataHeadSize])
+{
+    PreviousInstallData data = {};
+    std::memcpy(data.firstField, head, kFirstFieldSize);
+    std::memcpy(data.nameField, head + kFirstFieldSize, kIdFieldSize);
+    return data;
+}
+
+bool ReadPreviousInstallData(const char* path, PreviousInstallData* data)
+{
+    unsigned char head[kPreviousDataHeadSize] = {};
+    std::uint32_t read = 0;
+    if (!platform::ReadFileHead(path, head, sizeof head, &read)) return false;
+    *data = SplitPreviousInstallData(head);
+    return true;
+}
+
+bool IsInnoSetupLog(const PreviousInstallData& data)
+{
+    return std::strncmp(data.firstField, kInnoMark, sizeof kInnoMark - 1) == 0;
+}
+
+bool IsPlainName(const char* name)
+{
+    // Judged on the UTF-16 text the file system and the registry will see: a GBK character's
+    // second byte may be 0x5C without being a separator.
+    wchar_t wide[kIdFieldSize + 1];
+    if (!platform::AnsiToWide(name, wide, kIdFieldSize + 1)) return false;
+    return std::wcspbrk(wide, L"\\/:") == nullptr && std::wcsstr(wide, L"..") == nullptr;
+}
+
+void RemovePreviousDesktopShortcuts()
+{
+    char dataPath[kPathBufferSize];
+    if (!ChoosePreviousInstallData(installState.installDir, dataPath)) return;
+    PreviousInstallData data;
+    if (!ReadPreviousInstallData(dataPath, &data)) return;
+    char desktop[kPathBufferSize];
+    if (!platform::GetSpecialFolderPath(platform::kCommonDesktopFolder, desktop)) return;
+    if (!IsInnoSetupLog(data)) DeleteDesktopFile(desktop, data.firstField, "");
+    DeleteDesktopFile(desktop, data.nameField, kShortcutExtension);
+}
+
+void RemovePreviousUninstallEntry(const char* folder)
+{
+    char dataPath[kPathBufferSize];
+    if (!ChoosePreviousInstallData(folder, dataPath)) return;
+    PreviousInstallData data;
+    if (!ReadPreviousInstallData(dataPath, &data)) return;
+    DeleteUninstallKeys(data.nameField);
+}
+
+void DeleteUninstallKeys(const char* name)
+{
+    if (name[0] == '\0' || !IsPlainName(name)) return;
+    char keyPath[kPathBufferSize];
+    if (JoinPath(keyPath, kUninstallKeyPrefix, name)) platform::DeleteKey(HKEY_LOCAL_MACHINE, keyPath);
+    if (JoinPath(keyPath, kUninstallKeyPrefix, name, kInnoKeySuffix)) platform::DeleteKey(HKEY_LOCAL_MACHINE, keyPath);
+}

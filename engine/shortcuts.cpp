@@ -1,0 +1,121 @@
+#include "engine/shortcuts.h"
+
+#include "engine/edition.h"
+#include "engine/path_text.h"
+#include "platform/file_system.h"
+#include "platform/shell_execute.h"
+#include "platform/shell_link.h"
+#include "platform/special_folders.h"
+#include "platform/text_conversion.h"
+#include "platform/unique_owner.h"
+
+#include <cstring>
+
+namespace {
+
+const char kClientProgram[] = "movani.exe";
+const char kShortcutExtension[] = ".lnk";
+
+// folder\program: a shortcut's target inside the install folder.
+bool InstalledProgram(char (&out)[kPathBufferSize], const char* program)
+{
+    return JoinPath(out, installState.installDir, "\\", program);
+}
+
+void CreateShortcutIn(const char* target, const char* folder, const char* name)
+{
+    char fileName[kPathBufferSize];
+    char link[kPathBufferSize];
+    if (JoinPath(fileName, name, kShortcutExtension) && JoinPath(link, folder, fileName))
+        CreateShellShortcut(target, link);
+}
+
+// The Quick Launch folder ends in a backslash, so the pinned folder follows it directly.
+void CreateQuickLaunchAndPinnedShortcuts(const char* target)
+{
+    char appData[kPathBufferSize];
+    if (!platform::GetSpecialFolderPath(platform::kAppDataFolder, appData)) return;
+    char quickLaunch[kPathBufferSize];
+    char fileName[kPathBufferSize];
+    char quickLaunchLink[kPathBufferSize];
+    char pinnedLink[kPathBufferSize];
+    if (!JoinPath(quickLaunch, appData, kQuickLaunchBelowAppData) ||
+        !JoinPath(fileName, EditionConstants::shortcutName, kShortcutExtension) ||
+        !JoinPath(quickLaunchLink, quickLaunch, fileName) ||
+        !JoinPath(pinnedLink, quickLaunch, kPinnedBelowQuickLaunch, fileName))
+        return;
+
+    platform::DeleteOneFile(pinnedLink);
+    CreateShellShortcut(target, quickLaunchLink);
+    // Wine: the shell has no such verb and answers SE_ERR_NOASSOC; the pinned file below is made all the same.
+    platform::RunShellVerb(kTaskbarPinVerb, quickLaunchLink, SW_HIDE);
+    // Whatever the shell made by pinning is replaced by a shortcut of our own content.
+    platform::DeleteOneFile(pinnedLink);
+    CreateShellShortcut(target, pinnedLink);
+}
+
+void CreateCommonDesktopShortcut(const char* target)
+{
+    char desktop[kPathBufferSize];
+    if (!platform::GetSpecialFolderPath(platform::kCommonDesktopFolder, desktop)) return;
+    char fileName[kPathBufferSize];
+    char link[kPathBufferSize];
+    if (!JoinPath(fileName, EditionConstants::shortcutName, kShortcutExtension) ||
+        !JoinPath(link, desktop, "\\", fileName))
+        return;
+    platform::DeleteOneFile(link);
+    CreateShellShortcut(target, link);
+}
+
+} // namespace
+
+bool ShortcutWorkingDirectory(const char* target, char (&dir)[kPathBufferSize])
+{
+    char work[kPathBufferSize];
+    if (!CopyPath(work, target)) return false;
+    if (char* cut = std::strrchr(work, '\\')) *cut = '\0';
+    return CopyPath(dir, work);
+}
+
+void CreateShellShortcut(const char* target, const char* linkPath)
+{
+    char workingDirectory[kPathBufferSize];
+    wchar_t wideLink[kPathBufferSize];
+    if (!ShortcutWorkingDirectory(target, workingDirectory) ||
+        !platform::AnsiToWide(linkPath, wideLink, static_cast<int>(kPathBufferSize)))
+        return;
+    ComInitialization com;
+    platform::SaveShellLink(target, workingDirectory, SW_SHOWNORMAL, wideLink);
+}
+
+void CreateDesktopShortcuts()
+{
+    char target[kPathBufferSize];
+    if (!InstalledProgram(target, kClientProgram)) return;
+    {
+        ComInitialization com;
+        CreateQuickLaunchAndPinnedShortcuts(target);
+    }
+    ComInitialization com;
+    CreateCommonDesktopShortcut(target);
+}
+
+void CreateStartMenuGroup()
+{
+    char programs[kPathBufferSize];
+    if (!platform::GetSpecialFolderPath(platform::kCommonProgramsFolder, programs)) return;
+    char groupFolder[kPathBufferSize];
+    if (!JoinPath(groupFolder, programs, "\\", EditionConstants::displayName)) return;
+    platform::MakeDirectory(groupFolder);
+    if (!JoinPath(groupFolder, groupFolder, "\\")) return;
+
+    char client[kPathBufferSize];
+    char repair[kPathBufferSize];
+    char uninstaller[kPathBufferSize];
+    char uninstallName[kPathBufferSize];
+    if (InstalledProgram(client, kClientProgram)) CreateShortcutIn(client, groupFolder, EditionConstants::shortcutName);
+    if (InstalledProgram(repair, kRepairProgram)) CreateShortcutIn(repair, groupFolder, kRepairShortcutName);
+    if (InstalledProgram(uninstaller, EditionConstants::uninstallerName) &&
+        JoinPath(uninstallName, kUninstallShortcutWord, EditionConstants::displayName))
+        CreateShortcutIn(uninstaller, groupFolder, uninstallName);
+}

@@ -1,0 +1,86 @@
+#include "engine/uninstall_data.h"
+
+#include "engine/edition.h"
+#include "engine/install_log.h"
+#include "engine/install_state.h"
+#include "engine/path_text.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/text_conversion.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kEntries[] = {
+    EditionConstants::editionId,
+    "netRestore.exe",
+    "RIRodud.exe uninstall_icon",
+    "RIRodud64.exe uninstall_icon",
+};
+
+template <std::size_t N>
+consteval bool EveryEntryFitsItsField(const char* const (&texts)[N])
+{
+    for (const char* text : texts) {
+        std::size_t length = 0;
+        while (text[length] != '\0') ++length;
+        if (length >= kEntryFieldSize) return false;
+    }
+    return true;
+}
+static_assert(EveryEntryFitsItsField(kEntries), "an entry must keep its NUL inside the 128 bytes written");
+static_assert(sizeof EditionConstants::shortcutName + 4 <= kShortcutFieldSize);
+static_assert(sizeof EditionConstants::displayName <= kNameFieldSize);
+
+constexpr std::uint32_t kPauseAfterDataFileMs = 200;
+
+} // namespace
+
+const CountedPathTable<kUninstallEntryCount> UninstallDataEntries = MakeCountedPathTable(kEntries);
+
+void BuildUninstallData(unsigned char (&image)[kUninstallDataSize])
+{
+    char shortcutField[kShortcutFieldSize] = {};
+    std::snprintf(shortcutField, sizeof shortcutField, "%s.lnk", EditionConstants::shortcutName);
+    char nameField[kNameFieldSize] = {};
+    std::memcpy(nameField, EditionConstants::displayName, sizeof EditionConstants::displayName);
+
+    unsigned char* at = image;
+    std::memcpy(at, shortcutField, sizeof shortcutField);
+    at += sizeof shortcutField;
+    std::memcpy(at, nameField, sizeof nameField);
+    at += sizeof nameField;
+    for (std::int32_t i = 0; i < UninstallDataEntries.count; ++i) {
+        std::memcpy(at, UninstallDataEntries.slots[i], kEntryFieldSize);
+        at += kEntryFieldSize;
+    }
+}
+
+void WriteUninstallData(const char* folder)
+{
+    InstallLog log = InstallLog::StartFresh();
+    char path[kPathBufferSize];
+    if (!JoinPath(path, folder, "\\", kUninstallDataName)) return;
+    if (platform::PathExists(path)) {
+        log.Line("path file exit");
+        platform::DeleteOneFile(path);
+    }
+    wchar_t widePath[kPathBufferSize] = {};
+    platform::AnsiToWide(path, widePath, kPathBufferSize);
+    std::int32_t error = 0;
+    UniqueHandle file = platform::CreateSharedFileForWriting(widePath, &error);
+    log.Line(path);
+    if (!file) {
+        log.Line("open failed");
+        log.SignedNumber("error code   ", error);
+        return;
+    }
+    log.Line("create file succeed");
+    unsigned char image[kUninstallDataSize];
+    BuildUninstallData(image);
+    platform::WriteBlock(file.Get(), image, sizeof image);
+    file.Reset();
+    platform::SleepFor(kPauseAfterDataFileMs);
+}
