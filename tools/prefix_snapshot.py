@@ -44,6 +44,29 @@ def file_entries(prefix):
     return entries
 
 
+def unescape(text):
+    r"""Wine's .reg escapes: \\, \", \n and \xHHHH for characters outside ASCII."""
+    out = []
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x":
+                j = i + 2
+                while j < len(text) and j < i + 6 and text[j] in "0123456789abcdefABCDEF":
+                    j += 1
+                out.append(chr(int(text[i + 2:j], 16)))
+                i = j
+                continue
+            out.append({"n": "\n", "r": "\r", "t": "\t", "0": "\0"}.get(n, n))
+            i += 2
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
 def registry_entries(path, root):
     keys = {}
     key = None
@@ -56,8 +79,7 @@ def registry_entries(path, root):
                 pending = line[:-1].strip()
                 continue
             if line.startswith("["):
-                name = line[1:line.rindex("]")].replace("\\\\", "\\")
-                key = root + "\\" + name
+                key = root + "\\" + unescape(line[1:line.rindex("]")])
                 keys[key] = {}
             elif key and (line.startswith('"') or line.startswith("@")):
                 if line.startswith("@"):
@@ -66,7 +88,7 @@ def registry_entries(path, root):
                     end = 1
                     while line[end] != '"':
                         end += 2 if line[end] == "\\" else 1
-                    value, data = line[1:end].replace("\\\\", "\\"), line[end + 2:]
+                    value, data = unescape(line[1:end]), line[end + 2:]
                 keys[key][value] = data
     return keys
 
@@ -95,9 +117,18 @@ def compare(before_path, after_path, allow_paths):
             how = "added" if name not in fb else "removed" if name not in fa else "changed"
             changes.append((f"file {name}", how))
     rb, ra = before["registry"], after["registry"]
+    # Wine writes a key only when it has values or no subkeys, so keys are compared with
+    # every ancestor of a written key counted as present.
+    def with_ancestors(keys):
+        present = set()
+        for key in keys:
+            parts = key.split("\\")
+            present.update("\\".join(parts[:i]) for i in range(1, len(parts) + 1))
+        return present
+    kb, ka = with_ancestors(rb), with_ancestors(ra)
+    for key in sorted(kb ^ ka):
+        changes.append((f"key {key}", "added" if key in ka else "removed"))
     for key in sorted(set(rb) | set(ra)):
-        if key not in rb or key not in ra:
-            changes.append((f"key {key}", "added" if key not in rb else "removed"))
         vb, va = rb.get(key, {}), ra.get(key, {})
         for value in sorted(set(vb) | set(va)):
             if vb.get(value) != va.get(value):
