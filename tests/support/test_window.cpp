@@ -42,6 +42,8 @@ bool Capture::SaveBmp(const std::string& path) const
     return std::fclose(out) == 0;
 }
 
+Capture CaptureScreen(const RECT& rect) { return CaptureWindowArea(nullptr, rect); }
+
 Capture CaptureWindowArea(HWND window, const RECT& area)
 {
     Capture capture;
@@ -133,6 +135,12 @@ void TestHost::PaintOver(const RECT& rect, COLORREF colour)
     InvalidateRect(window_, nullptr, TRUE);
 }
 
+void TestHost::Label(int x, int y, const std::string& text)
+{
+    labels_.push_back({{x, y}, text});
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
 void TestHost::Erase(HDC dc)
 {
     RECT client;
@@ -152,6 +160,11 @@ void TestHost::Erase(HDC dc)
         FillRect(dc, &rect, brush);
         DeleteObject(brush);
     }
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(80, 80, 80));
+    for (const auto& [at, text] : labels_) TextOutA(dc, at.x, at.y, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(dc, old);
 }
 
 LRESULT CALLBACK TestHost::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -23,6 +23,8 @@ struct Capture {
 };
 Capture CaptureWindow(HWND window);
 Capture CaptureWindowArea(HWND window, const RECT& area);
+// What the screen shows in rect (screen coordinates), all windows together.
+Capture CaptureScreen(const RECT& rect);
 
 std::string ColourText(COLORREF colour);
 // True when every channel differs by at most tolerance.
@@ -54,6 +56,8 @@ public:
     HWND Handle() const { return window_; }
     // Also fill this rectangle with colour after the background, as a page draws on top of it.
     void PaintOver(const RECT& rect, COLORREF colour);
+    // Also write text at (x, y) in the system's GUI font, dark grey on the background.
+    void Label(int x, int y, const std::string& text);
 
     // The lParam of every click notification received (WM_LBUTTONUP with wParam 0).
     std::vector<LPARAM> clicks;
@@ -68,4 +72,5 @@ private:
     bool pageBackground_;
     COLORREF colour_;
     std::vector<std::pair<RECT, COLORREF>> overPaint_;
+    std::vector<std::pair<POINT, std::string>> labels_;
 };
