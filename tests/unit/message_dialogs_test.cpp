@@ -263,4 +263,65 @@ TEST(MessageDialogs, PlacedOverTheOwnerOrTheWorkArea)
     }
 }
 
+
+void SendMouse(DWORD flags, POINT screen = {})
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if (flags & MOUSEEVENTF_ABSOLUTE) {
+        input.mi.dx = screen.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = screen.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    SendInput(1, &input, sizeof input);
+}
+
+// Drags with the real mouse from a point of the dialog, the message text included; each step
+// runs on its own tick, inside the system's move loop once the press has started it.
+TEST(MessageDialogs, DraggingTheSurfaceOrTheTextMovesTheDialog)
+{
+    for (POINT grip : {POINT{20, 130}, POINT{150, 35}}) {
+        RECT before = {}, after = {};
+        POINT from = {};
+        ModalScript script({[&](HWND dialog) {
+                                GetWindowRect(dialog, &before);
+                                from = {before.left + grip.x, before.top + grip.y};
+                                SetCursorPos(from.x, from.y);
+                            },
+                            [&](HWND) { SendMouse(MOUSEEVENTF_LEFTDOWN); },
+                            [&](HWND) { SetCursorPos(from.x + 20, from.y + 10); },
+                            [&](HWND) { SetCursorPos(from.x + 40, from.y + 30); },
+                            [&](HWND) { SendMouse(MOUSEEVENTF_LEFTUP); },
+                            [&](HWND dialog) { GetWindowRect(dialog, &after); }, Click(1)});
+        EXPECT_EQ(CCommonDlg("拖动", 0).DoModal(nullptr), IDYES);
+        EXPECT_EQ(after.left - before.left, 40) << grip.x << "," << grip.y;
+        EXPECT_EQ(after.top - before.top, 30) << grip.x << "," << grip.y;
+    }
+}
+
+// A press on a button is the button's: the dialog stays put, and the release away from the
+// button, over the dialog, is no click.
+TEST(MessageDialogs, APressOnAButtonMovesNothingAndAReleaseElsewhereAnswersNothing)
+{
+    RECT before = {}, after = {};
+    POINT from = {};
+    bool stillUp = false;
+    ModalScript script({[&](HWND dialog) {
+                            GetWindowRect(dialog, &before);
+                            from = {before.left + 150, before.top + 113}; // on 确定
+                            SetCursorPos(from.x, from.y);
+                        },
+                        [&](HWND) { SendMouse(MOUSEEVENTF_LEFTDOWN); },
+                        [&](HWND) { SetCursorPos(from.x + 40, from.y + 30); },
+                        [&](HWND) { SendMouse(MOUSEEVENTF_LEFTUP); },
+                        [&](HWND dialog) {
+                            GetWindowRect(dialog, &after);
+                            stillUp = IsWindowVisible(dialog) != FALSE;
+                        },
+                        Click(1)});
+    EXPECT_EQ(CCommonDlg("按下按钮", 0).DoModal(nullptr), IDYES);
+    EXPECT_TRUE(stillUp);
+    EXPECT_TRUE(SameRect(after, before));
+}
+
 } // namespace
