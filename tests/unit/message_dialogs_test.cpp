@@ -81,15 +81,26 @@ TEST(MessageDialogs, QuestionAnswersYesOrNoByItsButtons)
     }
 }
 
-// A mouse release that only ends over a dialog, after a press elsewhere, carries a point in
-// lParam. It is no click of the dialog's buttons and must not answer the question.
-TEST(MessageDialogs, AReleaseThatIsNoButtonClickLeavesTheDialogUp)
+// Only the dialog's buttons end it. A mouse release that only ends over the dialog (after a
+// press elsewhere) carries a point in lParam and is no click; Esc, Enter and a close request
+// have no command to end it either.
+TEST(MessageDialogs, NothingButItsButtonsEndsTheDialog)
 {
-    bool stillUp = false;
-    ModalScript script({[](HWND dialog) { PostMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(150, 60)); },
-                        [&](HWND dialog) { stillUp = IsWindowVisible(dialog) != FALSE; }, Click(1)});
-    EXPECT_EQ(CCommonDlg("第一行\n第二行", CCommonDlg::kQuestion).DoModal(nullptr), IDYES);
-    EXPECT_TRUE(stillUp);
+    struct Poke {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } pokes[] = {{WM_LBUTTONUP, 0, MAKELPARAM(150, 60)}, {WM_KEYDOWN, VK_ESCAPE, 0}, {WM_KEYUP, VK_ESCAPE, 0},
+                 {WM_KEYDOWN, VK_RETURN, 0},             {WM_KEYUP, VK_RETURN, 0},  {WM_CLOSE, 0, 0}};
+    for (int kind : {0, CCommonDlg::kQuestion}) {
+        bool stillUp = false;
+        ModalScript script({[&](HWND dialog) {
+                                for (const Poke& p : pokes) PostMessageA(dialog, p.message, p.wParam, p.lParam);
+                            },
+                            [&](HWND dialog) { stillUp = IsWindowVisible(dialog) != FALSE; }, Click(1)});
+        EXPECT_EQ(CCommonDlg("第一行\n第二行", kind).DoModal(nullptr), IDYES);
+        EXPECT_TRUE(stillUp) << kind;
+    }
 }
 
 class QuitDialog : public ::testing::Test {
