@@ -65,6 +65,7 @@ INT_PTR CALLBACK CDialogImplBase::DialogProc(HWND window, UINT message, WPARAM w
     CDialogImplBase* self = nullptr;
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<CDialogImplBase*>(lParam);
+        if (!self) return FALSE;
         self->window_ = window;
         SetWindowLongPtrA(window, DWLP_USER, lParam);
         lParam = self->initParam_;
