@@ -118,6 +118,14 @@ using UniqueMemoryDc = UniqueOwner<MemoryDcTraits>;
 using UniqueGlobalMemory = UniqueOwner<GlobalMemoryTraits>;
 using UniqueFileStream = UniqueOwner<FileStreamTraits>;
 
+struct WindowTraits {
+    using Type = HWND;
+    static Type Empty() { return nullptr; }
+    static bool IsEmpty(Type h) { return h == nullptr; }
+    static void Close(Type h) { DestroyWindow(h); }
+};
+using UniqueWindow = UniqueOwner<WindowTraits>;
+
 // A DC borrowed from a window goes back to that window.
 class WindowDc {
 public:
@@ -132,6 +140,23 @@ public:
 
 private:
     HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint and EndPaint around a scope; also used outside WM_PAINT, where it only validates.
+class PaintScope {
+public:
+    explicit PaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~PaintScope()
+    {
+        if (dc_) EndPaint(window_, &paint_);
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_ = {};
     HDC dc_;
 };
 

@@ -7,6 +7,8 @@ WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
 BENCH="$BUILD/wine"
 TEMPLATE="$BENCH/template"
+# Raised whenever the template's settings change, so that older prefixes are made again.
+BENCH_GENERATION=2
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
@@ -53,9 +55,13 @@ bench_ensure_template() {
   mkdir -p "$BENCH"
   (
     flock 8
-    [ -f "$TEMPLATE/.ready" ] && exit 0
+    bench_prefix_current "$TEMPLATE" && exit 0
     rm -rf "$TEMPLATE"
     WINEPREFIX="$TEMPLATE" "$WINE64" wineboot -i </dev/null >/dev/null 2>&1
+    # Wine: with no window manager on the display, hiding a window Wine lets the manager handle
+    # (any activated one, such as a modal dialog) waits 2 s for a withdrawal that never comes.
+    WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+      </dev/null >/dev/null 2>&1
     WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' \
       /d 'WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
     cat >"$BENCH/browser-recorder" <<'REC'
@@ -67,8 +73,13 @@ REC
     WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
       /d "$BENCH/browser-recorder" /f </dev/null >/dev/null 2>&1
     bench_stop_server "$TEMPLATE"
-    touch "$TEMPLATE/.ready"
+    echo "$BENCH_GENERATION" >"$TEMPLATE/.ready"
   ) 8>"$BENCH/.template.lock"
+}
+
+# True when the prefix was made from the current template settings.
+bench_prefix_current() {
+  [ "$(cat "$1/.ready" 2>/dev/null)" = "$BENCH_GENERATION" ]
 }
 
 # Copies the template into a new prefix: the system DLLs are hard-linked (never written),

@@ -1,6 +1,8 @@
 // What the built setup programs carry, read back through the resource and version functions.
 // Both trees are checked: the x86_64 one the tests run and the i686 release (loaded as data).
 #include "engine/payload.h"
+#include "platform/image.h"
+#include "platform/memory_stream.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/test_folder.h"
 
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -97,6 +100,115 @@ TEST_P(SetupResources, VersionTitleIconAndManifest)
     bool release = std::string(GetParam()).find("win32") != std::string::npos;
     EXPECT_NE(manifest.find(release ? "processorArchitecture=\"x86\"" : "processorArchitecture=\"amd64\""),
               std::string::npos);
+}
+
+struct SkinPicture {
+    WORD id;
+    int width, height;
+    bool alpha;
+    int frames; // side by side: frame 0 normal, frame 1 under the mouse
+};
+
+const SkinPicture kSkinPictures[] = {
+    {201, 550, 400, false, 1}, {202, 220, 35, true, 1},  {205, 60, 20, true, 2},   {206, 408, 66, true, 2},
+    {207, 60, 20, true, 2},    {208, 26, 13, false, 2},  {209, 160, 24, true, 2},  {210, 311, 32, true, 1},
+    {211, 152, 32, true, 2},   {212, 288, 48, true, 2},  {213, 500, 15, true, 1},  {214, 100, 25, true, 2},
+    {215, 300, 150, true, 1},  {216, 144, 26, true, 2},  {217, 144, 26, true, 2},  {218, 5, 13, false, 1},
+    {219, 1, 13, false, 1},    {220, 5, 13, false, 1},   {221, 20, 13, false, 1},  {222, 20, 13, false, 1},
+    {223, 20, 13, false, 1},   {225, 306, 93, true, 1},  {226, 470, 170, true, 1}, {227, 240, 120, true, 1},
+    {228, 144, 26, true, 2},   {229, 144, 26, true, 2},  {230, 144, 26, true, 2},
+};
+
+unsigned BigEndian32(const std::string& bytes, std::size_t at)
+{
+    unsigned value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// What one pixel looks like composed over white: pure white is what the colour key removes.
+bool ShowsOverWhite(const CImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.GetBits() + y * image.GetPitch() + 4 * x;
+    if (!image.HasAlpha()) return !(p[0] == 255 && p[1] == 255 && p[2] == 255);
+    for (int c = 0; c < 3; ++c)
+        if (p[c] * p[3] / 255 + 255 - p[3] != 255) return true;
+    return false;
+}
+
+TEST_P(SetupResources, SkinPicturesHaveTheirSizesFramesAndAlpha)
+{
+    for (const SkinPicture& picture : kSkinPictures) {
+        SCOPED_TRACE(picture.id);
+        bool found = false;
+        std::string png = Resource("PNG", picture.id, kChineseSimplified, &found);
+        ASSERT_TRUE(found);
+        ASSERT_GE(png.size(), 33u);
+        ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        ASSERT_EQ(png.substr(12, 4), "IHDR");
+        EXPECT_EQ(BigEndian32(png, 16), static_cast<unsigned>(picture.width));
+        EXPECT_EQ(BigEndian32(png, 20), static_cast<unsigned>(picture.height));
+        EXPECT_EQ(png[24], 8) << "8 bits per channel";
+        EXPECT_EQ(png[25], picture.alpha ? 6 : 2) << "colour type";
+        EXPECT_EQ(png[28], 0) << "not interlaced";
+
+        CImage image;
+        ComPtr<IStream> stream = platform::CreateStreamOnCopy(png.data(), static_cast<std::uint32_t>(png.size()));
+        ASSERT_TRUE(image.Load(stream.Get()));
+        EXPECT_EQ(image.GetWidth(), picture.width);
+        EXPECT_EQ(image.GetHeight(), picture.height);
+        EXPECT_EQ(image.HasAlpha(), picture.alpha);
+        if (picture.frames != 2) continue;
+        // The two looks differ, and cover the same pixels: a button shows its new look straight
+        // over the old one, so a pixel keyed out in one look only would keep the other's colour.
+        int frameWidth = picture.width / 2, differing = 0, uncovered = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < frameWidth; ++x) {
+                const std::uint8_t* normal = image.GetBits() + y * image.GetPitch() + 4 * x;
+                differing += std::memcmp(normal, normal + 4 * frameWidth, 4) != 0;
+                uncovered += ShowsOverWhite(image, x, y) != ShowsOverWhite(image, frameWidth + x, y);
+            }
+        EXPECT_GT(differing, 0) << "frame 1 is another look";
+        EXPECT_EQ(uncovered, 0);
+    }
+    for (WORD missing : {200, 203, 204, 224, 231}) {
+        bool found = true;
+        Resource("PNG", missing, kChineseSimplified, &found);
+        EXPECT_FALSE(found) << missing;
+    }
+}
+
+// The dialog templates are empty extended templates; the windows size and fill themselves.
+TEST_P(SetupResources, DialogTemplatesAreEmptyPopups)
+{
+    struct Template {
+        WORD id;
+        DWORD exStyle;
+    } templates[] = {{100, 0}, {129, 0}, {130, 0}, {131, 0}, {132, 0}, {224, WS_EX_TOPMOST}};
+    for (const Template& t : templates) {
+        SCOPED_TRACE(t.id);
+        bool found = false;
+        std::string data = Resource(reinterpret_cast<const char*>(RT_DIALOG), t.id, kChineseSimplified, &found);
+        ASSERT_TRUE(found);
+        ASSERT_GE(data.size(), 26u + 6u + 4u);
+        auto word = [&](std::size_t at) { return static_cast<WORD>(static_cast<unsigned char>(data[at]) |
+                                                                   static_cast<unsigned char>(data[at + 1]) << 8); };
+        auto dword = [&](std::size_t at) { return static_cast<DWORD>(word(at) | word(at + 2) << 16); };
+        EXPECT_EQ(word(0), 1) << "version";
+        EXPECT_EQ(word(2), 0xFFFF) << "an extended template";
+        EXPECT_EQ(dword(8), t.exStyle);
+        EXPECT_EQ(dword(12), static_cast<DWORD>(WS_POPUP | DS_SETFONT | DS_FIXEDSYS));
+        EXPECT_EQ(word(16), 0) << "no items";
+        EXPECT_EQ(word(22), 187);
+        EXPECT_EQ(word(24), 102);
+        EXPECT_EQ(word(26), 0) << "no menu";
+        EXPECT_EQ(word(28), 0) << "the system dialog class";
+        EXPECT_EQ(word(30), 0) << "no caption";
+        EXPECT_EQ(word(32), 8) << "8 points";
+        std::wstring face;
+        for (std::size_t at = 38; at + 1 < data.size() && word(at); at += 2) face += static_cast<wchar_t>(word(at));
+        EXPECT_TRUE(face == L"MS Shell Dlg");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTrees, SetupResources, ::testing::Values("\\setup.exe", "\\..\\win32\\setup.exe"));
