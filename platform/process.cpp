@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <cstdlib>
+
 #include <cstring>
 
 namespace platform {
@@ -70,5 +72,7 @@ bool TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode)
     UniqueHandle process(OpenProcess(kAllAccessOfWindowsXp, FALSE, processId));
     return process && TerminateProcess(process.Get(), exitCode) != FALSE;
 }
+
+void EndProcess(std::uint32_t exitCode) { std::exit(static_cast<int>(exitCode)); }
 
 } // namespace platform

@@ -24,5 +24,8 @@ bool StartDetachedThread(DWORD(WINAPI* routine)(void*));
 // Opens the process with all access as Windows XP counts it (0x1F0FFF, which later systems
 // accept too) and ends it with exitCode; does not wait for the end.
 bool TerminateProcessById(std::uint32_t processId, std::uint32_t exitCode);
+// Ends this process with exitCode through the run time's normal exit (static objects are
+// destroyed, streams flushed); does not return.
+[[noreturn]] void EndProcess(std::uint32_t exitCode);
 
 } // namespace platform

@@ -4,11 +4,14 @@ namespace platform {
 
 bool Surface::Create(HWND window, int width, int height)
 {
+    WindowDc windowDc(window);
+    return CreateCompatibleWith(windowDc.Get(), width, height);
+}
+
+bool Surface::CreateCompatibleWith(HDC compatible, int width, int height)
+{
     Destroy();
-    {
-        WindowDc windowDc(window);
-        bitmap_.Reset(CreateCompatibleBitmap(windowDc.Get(), width, height));
-    }
+    bitmap_.Reset(CreateCompatibleBitmap(compatible, width, height));
     dc_.Reset(CreateCompatibleDC(nullptr));
     if (!bitmap_ || !dc_) {
         Destroy();
@@ -66,6 +69,16 @@ bool FillSolid(HDC dc, const RECT& rect, COLORREF colour)
     ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
     SetBkColor(dc, previous);
     return true;
+}
+
+bool CopyArea(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc)
+{
+    return BitBlt(dest, x, y, width, height, source, xSrc, ySrc, SRCCOPY) != FALSE;
+}
+
+bool StretchArea(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc, int hSrc)
+{
+    return StretchBlt(dest, x, y, width, height, source, xSrc, ySrc, wSrc, hSrc, SRCCOPY) != FALSE;
 }
 
 } // namespace platform

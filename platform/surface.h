@@ -16,6 +16,8 @@ public:
     // A width x height surface whose bitmap is compatible with window's DC; its contents are
     // undefined until something fills them.
     bool Create(HWND window, int width, int height);
+    // The same with a bitmap compatible with dc.
+    bool CreateCompatibleWith(HDC dc, int width, int height);
     // Takes the bitmap and any kept font out of the DC, then deletes bitmap, DC and font.
     void Destroy();
 
@@ -43,6 +45,13 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+// Plain copy of the width x height area of source at (xSrc, ySrc) onto dest at (x, y).
+bool CopyArea(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc);
+// Stretches the wSrc x hSrc area of source at (xSrc, ySrc) over the width x height area of dest
+// at (x, y); nothing is drawn when width is 0.
+bool StretchArea(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int wSrc,
+                 int hSrc);
 
 // Fills rect of dc with colour exactly (SetBkColor and an opaque ExtTextOutA), then restores
 // the background colour; false and nothing drawn when the colour cannot be set.
