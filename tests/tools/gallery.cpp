@@ -280,15 +280,15 @@ void WizardProgress()
         PumpMessages();
         Save(CaptureWindow(window), name);
     };
-    shot("10_progress_page_start");
+    shot("20_progress_page_start");
     Ticks(window, kProgressTimerId, 120);
-    shot("11_progress_page_tick_120");
+    shot("21_progress_page_tick_120");
     Ticks(window, kProgressTimerId, 200);
-    shot("12_progress_page_waiting_at_94");
+    shot("22_progress_page_waiting_at_94");
     installState.installDone = true;
     Ticks(window, kProgressTimerId, 30);
     KillTimer(window, kFadeOutTimerId);
-    shot("13_progress_page_complete");
+    shot("23_progress_page_complete");
 
     CFinishDlg finish;
     HWND notice = finish.Create(window);
@@ -297,10 +297,10 @@ void WizardProgress()
     KillTimer(notice, kFadeInTimerId);
     KillTimer(notice, kFadeOutTimerId);
     PumpMessages();
-    Save(CaptureWindow(notice), "14_finish_notice");
+    Save(CaptureWindow(notice), "24_finish_notice");
     RECT area = {};
     GetWindowRect(window, &area);
-    Save(CaptureScreen(area), "15_finish_notice_over_the_progress_page");
+    Save(CaptureScreen(area), "25_finish_notice_over_the_progress_page");
     ResetInstallState();
 }
 
