@@ -39,7 +39,8 @@ HWND FindThreadDialog()
         [](HWND window, LPARAM result) -> BOOL {
             char name[16] = {};
             GetClassNameA(window, name, sizeof name);
-            if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+            // A modal run disables its owner, so the enabled dialog is the one running.
+            if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
             *reinterpret_cast<HWND*>(result) = window;
             return FALSE;
         },

@@ -31,7 +31,7 @@ private:
     UINT_PTR timer_ = 0;
 };
 
-// The visible dialog window of the calling thread, or null.
+// The visible, enabled dialog window of the calling thread (the one a modal run is running), or null.
 HWND FindThreadDialog();
 
 // A click on a child control the way the mouse gives it: press and release, posted.

@@ -190,6 +190,27 @@ TEST_F(ProgressPage, CloseRequestsAndUnknownTimersChangeNothing)
 
 // After completion the page fades out to 0 and runs the completion notice over itself, which
 // stays shown (at alpha 0) behind it.
+// The first dialog window of this thread other than page, visible or not.
+HWND FindOtherThreadDialog(HWND page)
+{
+    struct Search {
+        HWND page;
+        HWND found;
+    } search{page, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND candidate, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            char name[16] = {};
+            GetClassNameA(candidate, name, sizeof name);
+            if (candidate == s->page || lstrcmpA(name, "#32770") != 0) return TRUE;
+            s->found = candidate;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 TEST_F(ProgressPage, FadesOutAndRunsTheNoticeCentredOverItself)
 {
     installState.installDone = true;
@@ -207,8 +228,11 @@ TEST_F(ProgressPage, FadesOutAndRunsTheNoticeCentredOverItself)
     HWND notice = nullptr;
     RECT noticeRect = {};
     LONG exStyle = 0;
-    ModalScript script({[&](HWND dialog) {
-        notice = dialog != window ? dialog : GetWindow(window, GW_ENABLEDPOPUP);
+    ModalScript script({[&](HWND) {
+        // The script's first tick can come before the notice is first shown (a busy machine
+        // lets the timer fall due while the modal run starts), so the notice is looked up
+        // among all of this thread's dialogs, shown or not.
+        notice = FindOtherThreadDialog(window);
         GetWindowRect(notice, &noticeRect);
         exStyle = GetWindowLongA(notice, GWL_EXSTYLE);
         EndDialog(notice, 0);
