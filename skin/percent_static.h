@@ -14,6 +14,8 @@ public:
     // Draws value in decimal (at most 7 characters): one digit from x 40, two from x 20,
     // three or more from x 0, over a fresh copy of the background.
     void SetPercent(int value);
+    // The digits last drawn; empty before the first SetPercent.
+    const char* Shown() const { return digits_; }
 
     // The x position of value's text.
     static int DigitsX(int value);

@@ -13,6 +13,9 @@
 #include "skin/text_button.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/test_window.h"
+#include "engine/install_state.h"
+#include "wizard/finish_page.h"
+#include "wizard/progress_page.h"
 
 #include <windows.h>
 
@@ -252,6 +255,55 @@ void Dialogs()
     DialogShot(CQuitDlg(), "16_quit_quit_hot", 2);
 }
 
+DWORD WINAPI NoInstall(void*) { return 0; }
+bool StartElsewhere(DWORD(WINAPI*)(void*)) { return true; }
+
+void Ticks(HWND window, UINT_PTR id, int count)
+{
+    for (int i = 0; i < count; ++i) SendMessageA(window, WM_TIMER, id, 0);
+}
+
+// The wizard's progress page at a few moments of an install, and the completion notice over it.
+// The page's own timers are stopped so that only the ticks sent here move it.
+void WizardProgress()
+{
+    ResetInstallState();
+    TestHost owner(40, 40, kPageWidth, kPageHeight, true);
+    ThirdMainDlg page({StartElsewhere, NoInstall});
+    HWND window = page.Create(owner.Handle());
+    ShowWindow(window, SW_SHOW);
+    Ticks(window, kFadeInTimerId, 18);
+    KillTimer(window, kFadeInTimerId);
+    KillTimer(window, kProgressTimerId);
+    auto shot = [&](const char* name) {
+        InvalidateRect(window, nullptr, TRUE);
+        PumpMessages();
+        Save(CaptureWindow(window), name);
+    };
+    shot("20_progress_page_start");
+    Ticks(window, kProgressTimerId, 120);
+    shot("21_progress_page_tick_120");
+    Ticks(window, kProgressTimerId, 200);
+    shot("22_progress_page_waiting_at_94");
+    installState.installDone = true;
+    Ticks(window, kProgressTimerId, 30);
+    KillTimer(window, kFadeOutTimerId);
+    shot("23_progress_page_complete");
+
+    CFinishDlg finish;
+    HWND notice = finish.Create(window);
+    ShowWindow(notice, SW_SHOW);
+    Ticks(notice, kFadeInTimerId, 18);
+    KillTimer(notice, kFadeInTimerId);
+    KillTimer(notice, kFadeOutTimerId);
+    PumpMessages();
+    Save(CaptureWindow(notice), "24_finish_notice");
+    RECT area = {};
+    GetWindowRect(window, &area);
+    Save(CaptureScreen(area), "25_finish_notice_over_the_progress_page");
+    ResetInstallState();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,5 +321,6 @@ int main(int argc, char** argv)
     ButtonSheet();
     CheckAndLink();
     Dialogs();
+    WizardProgress();
     return failures == 0 ? 0 : 1;
 }
