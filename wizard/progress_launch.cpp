@@ -1,6 +1,10 @@
 #include "wizard/progress_launch.h"
 
 #include "platform/window_placement.h"
+#include "wizard/progress_page.h"
 
-// Until the progress page is part of the build, the install cannot start from the wizard.
-void RunProgressPage() {}
+void RunProgressPage()
+{
+    ThirdMainDlg progress;
+    progress.DoModal(platform::ActiveWindow());
+}

@@ -1,9 +1,12 @@
 // The real setup.exe in wizard mode, driven from Windows the way the system drives a page: the
 // pages' click notifications and Enter posted to them, the edit box filled as typing would.
 #include "engine/edition.h"
+#include "tests/support/expected_install.h"
+#include "tests/support/installed_state.h"
 #include "tests/support/running_program.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/stub_log.h"
+#include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -139,5 +142,48 @@ TEST_F(WizardPages, CloseThenContinueThenQuit)
     ASSERT_NE(reports.find("cancelinstall"), std::string::npos) << reports;
     EXPECT_EQ(reports.find("cancelinstall"), reports.rfind("cancelinstall")) << reports;
 }
+
+// Custom install into a typed folder (with a trailing "\\"), confirmed with Enter.
+void InstallIntoTypedFolder(bool autoRun, const std::string& stubLog)
+{
+    (void)stubLog;
+    ASSERT_TRUE(MakeFolders(QuickLaunchFolder() + "\\User Pinned\\TaskBar"));
+    const std::string folder = "D:\\Games\\movani";
+    RunningProgram setup(SetupExe());
+    HWND welcome = WaitForPage(setup.Id());
+    ASSERT_NE(welcome, nullptr);
+    Click(welcome, 2003);
+    HWND custom = nullptr;
+    for (int i = 0; i < 500 && !custom; ++i, Sleep(10))
+        for (HWND w : VisibleWindows(setup.Id(), EditionConstants::windowTitle))
+            if (w != welcome) custom = w;
+    ASSERT_NE(custom, nullptr);
+    HWND edit = GetDlgItem(custom, 2006);
+    ASSERT_NE(edit, nullptr);
+    char shown[MAX_PATH] = {};
+    // Another process's edit box gives its text only to WM_GETTEXT.
+    SendMessageA(edit, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "C:\\Program Files\\movani4826_pwke");
+    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((folder + "\\").c_str()));
+    if (!autoRun) {
+        // The box toggles on a press and release over itself, then tells the page.
+        HWND box = GetDlgItem(custom, 2009);
+        ASSERT_NE(box, nullptr);
+        PostMessageA(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(box, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+    Sleep(200);
+    PostMessageA(custom, WM_COMMAND, IDOK, 0);
+    DWORD status = 99;
+    ASSERT_TRUE(setup.Ended(40000, &status));
+    EXPECT_EQ(status, 0u);
+    EXPECT_TRUE(FileExists(folder + "\\movani.exe"));
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kRunKeyPath, "movani").found, autoRun);
+    EndProgram(folder + "\\movani.exe");
+}
+
+TEST_F(WizardPages, CustomInstallWithAutorunTickedWritesTheRunValue) { InstallIntoTypedFolder(true, kStubLog); }
+
+TEST_F(WizardPages, CustomInstallWithAutorunClearedWritesNoRunValue) { InstallIntoTypedFolder(false, kStubLog); }
 
 } // namespace
