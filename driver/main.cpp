@@ -1,15 +1,19 @@
 // The setup program's entry point: the command line picks the silent install or the wizard.
 #include "driver/run_mode.h"
+#include "driver/run_wizard.h"
 #include "driver/silent_install.h"
 
 #include <windows.h>
 
-#include <cstdlib>
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
     const char* const* argv = __argv;
     RunMode mode = ChooseRunMode(__argc, argv);
-    if (mode == RunMode::Wizard) return kExitStatusAfterRun; // the wizard is not part of this build yet
+    if (mode == RunMode::Wizard) {
+        // The pages end the process themselves (status 0); reaching here means the wizard did
+        // not run: a second instance, or no welcome page.
+        RunWizard(instance, showCommand);
+        return kExitStatusAfterRun;
+    }
     return RunSilentInstall(mode, mode == RunMode::SilentWithFolder ? argv[3] : nullptr);
 }

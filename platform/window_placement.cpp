@@ -71,6 +71,8 @@ bool ClientSize(HWND window, int* width, int* height)
     return true;
 }
 
+bool ScreenRect(HWND window, RECT* rect) { return GetWindowRect(window, rect) != FALSE; }
+
 HWND ParentWindow(HWND window) { return GetParent(window); }
 HWND ActiveWindow() { return GetActiveWindow(); }
 bool ShowWindowAs(HWND window, int command) { return ShowWindow(window, command) != FALSE; }

@@ -22,6 +22,8 @@ bool WindowRectInParent(HWND control, RECT* rect);
 // The size of window's client area.
 bool ClientSize(HWND window, int* width, int* height);
 
+// The window's rectangle in screen coordinates.
+bool ScreenRect(HWND window, RECT* rect);
 HWND ParentWindow(HWND window);
 HWND ActiveWindow();
 bool ShowWindowAs(HWND window, int command);

@@ -1,0 +1,77 @@
+// Windows-side checks of what a wizard run driven from the Unix side left in its prefix; the
+// driving scripts (tests/e2e/wizard/*.sh) run them in the same prefix after the setup ended.
+#include "engine/edition.h"
+#include "engine/payload.h"
+#include "tests/support/expected_install.h"
+#include "tests/support/installed_state.h"
+#include "tests/support/stub_log.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char kDefaultFolder[] = "C:\\Program Files\\movani4826_pwke";
+
+std::string StubLogPath()
+{
+    char path[MAX_PATH] = {};
+    GetEnvironmentVariableA("MOVANI_STUB_LOG", path, sizeof path);
+    return path;
+}
+
+// The install of a wizard run is a silent install's, but for the autorun value.
+void ExpectInstall(const std::string& folder, bool autoRun)
+{
+    int present = 0;
+    for (int i = 0; i < PayloadCatalogue.count; ++i) {
+        std::string file = folder + "\\" + PayloadCatalogue.slots[i];
+        for (char& c : file)
+            if (c == '/') c = '\\';
+        present += FileExists(file) ? 1 : 0;
+    }
+    EXPECT_EQ(present, 107);
+    for (const auto& value : ExpectedRegistration(folder, autoRun)) {
+        RegistryString stored = ReadRegistryString(HKEY_LOCAL_MACHINE, value.key, value.name);
+        ASSERT_TRUE(stored.found) << value.name;
+        EXPECT_EQ(stored.text, value.data) << value.name;
+    }
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kRunKeyPath, "movani").found, autoRun);
+    for (const auto& shortcut : ExpectedShortcuts(folder)) {
+        Shortcut read = ReadShortcut(shortcut.link);
+        ASSERT_TRUE(read.loaded) << shortcut.link;
+        EXPECT_EQ(read.target, shortcut.target) << shortcut.link;
+    }
+}
+
+TEST(AfterWizard, QuickInstall)
+{
+    ExpectInstall(kDefaultFolder, false);
+    auto starts = ReadStubLog(StubLogPath());
+    bool clientStarted = false;
+    bool animationStarted = false;
+    std::string reports;
+    for (const StubStart& start : starts) {
+        if (start.module == std::string(kDefaultFolder) + "\\movani.exe") {
+            clientStarted = true;
+            EXPECT_EQ(start.currentDir, "C:\\start-here");
+        }
+        if (start.module.find("\\RIRodud") != std::string::npos) {
+            animationStarted = true;
+            EXPECT_NE(start.commandLine.find(std::string(" -install_icon_animation ") + EditionConstants::shortcutName),
+                      std::string::npos)
+                << start.commandLine;
+        }
+        if (start.commandLine.find("68635409_4826") != std::string::npos) reports += start.commandLine + "\n";
+    }
+    EXPECT_TRUE(clientStarted);
+    EXPECT_TRUE(animationStarted);
+    EXPECT_NE(reports.find("_n/2 startinstall"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("_n/4 quickinstall"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("_n/0 install"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find("cancelinstall"), std::string::npos) << reports;
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+# Real X input for the wizard under test: find its pages by title or size, click at positions
+# relative to a window, type, and save what the screen shows. Sourced with DISPLAY, WINE64 and
+# WINEPREFIX set; SCREENS names the folder the pictures go to.
+# shellcheck shell=bash
+
+WIZARD_TITLE='movani4826_Ondravel专版'
+
+# Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
+xdo_wait_window() {
+  local name=$1 seconds=${2:-20} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no visible window named '$name' within ${seconds}s" >&2
+  return 1
+}
+
+# Prints the id of the first visible window of the given size, waiting up to $3 seconds.
+xdo_wait_sized_window() {
+  local width=$1 height=$2 seconds=${3:-30} id geometry
+  for _ in $(seq $((seconds * 20))); do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/ *Geometry: //p')
+      [ "$geometry" = "${width}x${height}" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  echo "no visible ${width}x${height} window within ${seconds}s" >&2
+  return 1
+}
+
+# Waits until no visible window of that name is left, up to $2 seconds.
+xdo_wait_gone() {
+  local name=$1 seconds=${2:-20}
+  for _ in $(seq $((seconds * 10))); do
+    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A left click at (x, y) of the window's client area.
+xdo_click() {
+  local window=$1 x=$2 y=$3
+  xdotool mousemove --window "$window" "$x" "$y" click 1
+}
+
+xdo_type() {
+  local window=$1 text=$2
+  xdotool type --window "$window" --delay 20 "$text"
+}
+
+xdo_key() {
+  local window=$1; shift
+  xdotool key --window "$window" "$@"
+}
+
+# The whole screen into $SCREENS/$1.png.
+xdo_screenshot() {
+  mkdir -p "$SCREENS"
+  import -window root "$SCREENS/$1.png"
+}
+
+# The whole screen, cut to the window's rectangle, into $SCREENS/$2.png.
+xdo_window_shot() {
+  local window=$1 name=$2 x y w h
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  x=$X; y=$Y; w=$WIDTH; h=$HEIGHT
+  mkdir -p "$SCREENS"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$SCREENS/$name.png"
+}
