@@ -34,7 +34,12 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path)
     UniqueHandle file = platform::CreateFileExclusive(path);
     if (!file) return false;
     // Straight from the mapped resource: no copy of the payload is ever made.
-    return platform::WriteBlock(file.Get(), bytes.data, bytes.size);
+    if (platform::WriteBlock(file.Get(), bytes.data, bytes.size)) return true;
+    // A write cut short (a full drive) would leave a file that looks installed but is not whole;
+    // the file was truncated when it was opened, so nothing else is lost by removing it.
+    file.Reset();
+    platform::DeleteOneFile(path);
+    return false;
 }
 
 void RemoveTree(const char* dir)

@@ -7,7 +7,7 @@ inline constexpr std::uint32_t kProgramWaitMs = 3000;
 
 // Writes resource (id, type) of the setup's own module to path, whole, in one write. A missing
 // resource leaves an empty file and counts as success; a file that cannot be created keeps
-// its old content and gives false.
+// its old content and gives false; a file whose write fails is removed and gives false.
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path);
 
 // Deletes a folder with everything in it, as far as it can. A junction or symbolic link is

@@ -1,6 +1,7 @@
 #include "engine/folder_rules.h"
 
 #include "engine/edition.h"
+#include "engine/payload.h"
 #include "engine/path_text.h"
 #include "engine/registration.h"
 #include "platform/environment.h"
@@ -125,12 +126,16 @@ bool IsInstallableFolder(const char* folder)
     while (*component) {
         std::size_t n = 0;
         while (component[n] && !IsSeparator(component[n])) ++n;
-        if ((n == 1 && component[0] == '.') || (n == 2 && component[0] == '.' && component[1] == '.')) return false;
+        if (n > 0 && (component[n - 1] == ' ' || component[n - 1] == '.')) return false;
         if (n > 0) hasName = true;
         component += n;
         if (*component) ++component;
     }
-    return hasName;
+    // A folder the files do not fit would get nothing but an uninstall entry for a client
+    // that is not there.
+    std::size_t bare = length;
+    while (IsSeparator(folder[bare - 1])) --bare;
+    return hasName && bare + 1 + kLongestPayloadEntry < kPathBufferSize;
 }
 
 bool ToSlashForm(char (&dir)[kPathBufferSize], char (&copy)[kPathBufferSize])

@@ -26,9 +26,10 @@ float FreeBytesToMiB(unsigned long long freeBytes);
 // True when a character after the drive prefix is one a folder name may not hold.
 bool HasIllegalPathChars(const char* folder);
 
-// True for an absolute folder below a drive root ("D:\Games"): not empty, at most 259
-// characters, no UNC or relative form, no "." or ".." component. The cleanup list is only
-// ever run inside such a folder.
+// True for an absolute folder below a drive root ("D:\Games"): no UNC or relative form, no
+// component that ends in a space or a period (Windows drops those, so "D:\.. " would name
+// the drive's root; "." and ".." are refused with them), and short enough that every file of
+// the client fits below it in 259 characters. The cleanup list is only ever run inside such a folder.
 bool IsInstallableFolder(const char* folder);
 
 // installDir := slash form with one trailing "/"; copy := installDir with every separator "\".

@@ -3,6 +3,7 @@
 
 #include "engine/counted_path_table.h"
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr std::int32_t kPayloadFileCount = 107;
@@ -12,6 +13,8 @@ inline constexpr std::int32_t kCleanupEntryCount = 30;
 
 // Entry i is carried as resource IMV 5000 + i; "/" separators, relative to the install folder.
 extern const CountedPathTable<kPayloadFileCount> PayloadCatalogue;
+// Characters of the catalogue's longest entry: an install folder must leave room for it.
+extern const std::size_t kLongestPayloadEntry;
 // Entries ending with "/" are folders removed whole; the others single files.
 extern const CountedPathTable<kCleanupEntryCount> CleanupList;
 

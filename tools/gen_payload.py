@@ -3,6 +3,8 @@
 
   gen_payload.py data   MANIFEST OUTDIR            write the data files of the manifest
   gen_payload.py tables MANIFEST PAYLOADDIR INC RC write the catalogue entries and the IMV resource script
+  gen_payload.py omit RC ENTRY OUT                 the resource script without the IMV resource of ENTRY
+                                                   (a setup whose payload lacks that file, for the tests)
 
 Content is deterministic: the same manifest always gives the same bytes.
 """
@@ -88,10 +90,21 @@ def cmd_tables(manifest, payload_dir, inc, rc):
     write_if_changed(rc, ("\n".join(rc_lines) + "\n").encode())
 
 
+def cmd_omit(rc, entry, out):
+    with open(rc, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    kept = [l for l in lines if not (" IMV " in l and l.endswith(f'/{entry}"'))]
+    if len(kept) != len(lines) - 1:
+        sys.exit(f"{rc} has no single IMV resource for {entry}")
+    write_if_changed(out, ("\n".join(kept) + "\n").encode())
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "data":
         cmd_data(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 6 and sys.argv[1] == "tables":
         cmd_tables(*sys.argv[2:])
+    elif len(sys.argv) == 5 and sys.argv[1] == "omit":
+        cmd_omit(*sys.argv[2:])
     else:
         sys.exit(__doc__)

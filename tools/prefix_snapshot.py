@@ -7,7 +7,8 @@
   prefix_snapshot.py compare BEFORE.json AFTER.json ALLOW_FILE...
       lists each difference that no pattern of the allow files covers; exit status 1 if any
 
-Allow files hold one fnmatch pattern a line ('#' starts a comment), matched against
+Allow files hold one fnmatch pattern a line ('#' starts a comment; "include NAME" reads the
+patterns of the file NAME beside it, so that cases share what a whole install changes), matched against
 "file C:/path/in/prefix" (files, folders and links, drive letter upper case, "/" separators)
 and "reg HKLM\\Key\\Path\\value name" (registry values; a key that appears or goes away is
 "reg HKLM\\Key\\Path\\" plus each of its values, and "key HKLM\\Key\\Path" for the key itself).
@@ -103,13 +104,27 @@ def take(prefix, out):
         json.dump(snapshot, f)
 
 
+def allow_patterns(path, seen=()):
+    if path in seen:
+        sys.exit(f"{path}: included by itself")
+    patterns = []
+    with open(path, encoding="utf-8") as f:
+        for line in (l.strip() for l in f):
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("include "):
+                patterns += allow_patterns(os.path.join(os.path.dirname(path), line[8:].strip()), seen + (path,))
+            else:
+                patterns.append(line)
+    return patterns
+
+
 def compare(before_path, after_path, allow_paths):
     before = json.load(open(before_path))
     after = json.load(open(after_path))
     patterns = []
     for path in allow_paths:
-        with open(path, encoding="utf-8") as f:
-            patterns += [l.strip() for l in f if l.strip() and not l.lstrip().startswith("#")]
+        patterns += allow_patterns(path)
     changes = []
     fb, fa = before["files"], after["files"]
     for name in sorted(set(fb) | set(fa)):

@@ -1,5 +1,6 @@
 // The real setup.exe, run silently in a fresh prefix (D: is the prefix's drive_d).
 #include "engine/payload.h"
+#include "tests/e2e/install_checks.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
 #include "tests/support/setup_run.h"
@@ -11,78 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
 const char kDefaultFolder[] = "C:\\Program Files\\movani4826_pwke";
 const char kStubLog[] = "C:\\stub.log";
-
-std::string Backslashed(std::string path)
-{
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-std::string PayloadFile(int i) { return BuildDir() + "\\payload\\" + Backslashed(PayloadCatalogue.slots[i]); }
-std::string InstalledFile(const std::string& folder, int i) { return folder + "\\" + Backslashed(PayloadCatalogue.slots[i]); }
-
-// Every catalogue file is installed with the payload's exact bytes, except those named in `except`.
-void ExpectCompleteInstall(const std::string& folder, const std::string& except = "")
-{
-    ASSERT_EQ(PayloadCatalogue.count, 107);
-    int same = 0;
-    for (int i = 0; i < PayloadCatalogue.count; ++i) {
-        if (except == PayloadCatalogue.slots[i]) continue;
-        ASSERT_TRUE(FileExists(PayloadFile(i))) << PayloadFile(i);
-        EXPECT_TRUE(ReadWholeFile(InstalledFile(folder, i)) == ReadWholeFile(PayloadFile(i))) << PayloadCatalogue.slots[i];
-        ++same;
-    }
-    EXPECT_EQ(same, except.empty() ? 107 : 106);
-}
-
-// Each value has its exact data, type and size. The setup passes a size without the terminator;
-// the registry then stores the terminator too, because the UTF-16 unit after the given size in
-// the setup's zero-filled buffer is 0 (Windows NT does this and Wine copies it), so every size
-// reads back 2 bytes larger. The size the setup computes is checked in the unit tests.
-void ExpectRegistration(const std::string& folder)
-{
-    for (const auto& value : ExpectedRegistration(folder, false)) {
-        RegistryString stored = ReadRegistryString(HKEY_LOCAL_MACHINE, value.key, value.name);
-        ASSERT_TRUE(stored.found) << value.name;
-        EXPECT_EQ(stored.type, static_cast<DWORD>(REG_SZ)) << value.name;
-        EXPECT_EQ(stored.text, value.data) << value.name;
-        EXPECT_EQ(stored.wide.size(), value.units) << value.name;
-        EXPECT_EQ(stored.sizeBytes, 2 * value.units + 2) << value.name;
-    }
-}
-
-// Each shortcut starts its target in the target's folder, shown normally, and sets nothing else.
-void ExpectShortcut(const ExpectedShortcut& expected)
-{
-    Shortcut shortcut = ReadShortcut(expected.link);
-    ASSERT_TRUE(shortcut.loaded) << expected.link;
-    EXPECT_EQ(shortcut.target, expected.target) << expected.link;
-    EXPECT_EQ(shortcut.workingDirectory, expected.target.substr(0, expected.target.rfind('\\'))) << expected.link;
-    EXPECT_EQ(shortcut.showCommand, SW_SHOWNORMAL) << expected.link;
-    EXPECT_EQ(shortcut.arguments, "") << expected.link;
-    EXPECT_EQ(shortcut.description, "") << expected.link;
-    EXPECT_EQ(shortcut.iconLocation, "") << expected.link;
-    EXPECT_EQ(shortcut.hotKey, 0) << expected.link;
-}
-
-// A Windows 7 profile has the Quick Launch and pinned-taskbar folders; a fresh prefix lacks them.
-void MakeQuickLaunchFolders() { ASSERT_TRUE(MakeFolders(QuickLaunchFolder() + "\\User Pinned\\TaskBar")); }
-
-std::string DesktopFile(const std::string& name)
-{
-    return SpecialFolder(CSIDL_COMMON_DESKTOPDIRECTORY) + "\\" + name;
-}
-
-std::string UninstallKey(const std::string& name)
-{
-    return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + name;
-}
 
 class SilentInstall : public ::testing::Test {
 protected:
@@ -148,6 +83,53 @@ TEST_F(SilentInstall, ExplicitFolderTakesQuestionMarksAsSpaces)
     EXPECT_EQ(starts[1].module, "D:\\Games Folder\\Tallyport.exe");
 }
 
+// The longest folder that every file of the client fits below still gets all of them.
+TEST_F(SilentInstall, LongestFolderGetsTheWholeInstall)
+{
+    const std::string folder = "D:\\" + std::string(LongestInstallFolder() - 3, 'a');
+    ASSERT_EQ(folder.size(), LongestInstallFolder());
+    ASSERT_EQ(RunSetup("/verysilent x " + folder), 1);
+    ExpectCompleteInstall(folder);
+    ExpectRegistration(folder);
+}
+
+// "/verysilent" first with any count of arguments but three installs into the default folder;
+// the other arguments are not looked at.
+TEST_F(SilentInstall, OtherArgumentCountsInstallIntoTheDefaultFolder)
+{
+    std::string many = "/verysilent";
+    for (int i = 0; i < 60; ++i) many += " D:\\arg" + std::to_string(i);
+    const std::string commandLines[] = {"/verysilent x", "/verysilent x D:\\mv y", many};
+    for (const auto& commandLine : commandLines) {
+        ASSERT_TRUE(DeleteFileA(kStubLog) || GetLastError() == ERROR_FILE_NOT_FOUND);
+        ASSERT_EQ(RunSetup(commandLine), 1) << commandLine;
+        ExpectCompleteInstall(kDefaultFolder);
+        auto starts = Starts();
+        ASSERT_EQ(starts.size(), 2u) << commandLine;
+        EXPECT_EQ(starts[1].module, std::string(kDefaultFolder) + "\\Tallyport.exe") << commandLine;
+    }
+    EXPECT_FALSE(DirectoryExists("D:\\mv"));
+    EXPECT_FALSE(DirectoryExists("D:\\arg2"));
+    ExpectRegistration(kDefaultFolder);
+}
+
+// The wizard is not part of this build yet: a command line that asks for it ends at once with
+// this status and changes nothing. When the wizard comes, these command lines show its window.
+constexpr int kWizardNotBuiltStatus = 1;
+
+TEST_F(SilentInstall, WizardCommandLinesDoNothingYet)
+{
+    const std::string commandLines[] = {
+        "", "/VERYSILENT", "\"/verysilent \"", "/Verysilent x D:\\mv", "x /verysilent", "x /verysilent D:\\mv",
+        "-verysilent",
+    };
+    for (const auto& commandLine : commandLines) EXPECT_EQ(RunSetup(commandLine), kWizardNotBuiltStatus) << commandLine;
+    EXPECT_FALSE(DirectoryExists(kDefaultFolder));
+    EXPECT_FALSE(DirectoryExists("D:\\mv"));
+    EXPECT_TRUE(Starts().empty());
+    EXPECT_EQ(TempCollectorCount(), 0);
+}
+
 // A refused folder would have put the cleanup list at a drive root: nothing may happen at all.
 TEST_F(SilentInstall, RefusedFoldersChangeNothing)
 {
@@ -158,6 +140,10 @@ TEST_F(SilentInstall, RefusedFoldersChangeNothing)
     const std::string refused[] = {
         "\"\"", "D:", "D:\\", "relative\\folder", "\\\\server\\share\\movani", "D:\\Games\\..",
         "D:\\" + std::string(257, 'a'),
+        // 259 characters, and one more than the client's files leave room for.
+        "D:\\" + std::string(256, 'a'), "D:\\" + std::string(LongestInstallFolder() - 2, 'a'),
+        // Windows drops a name's trailing space or period: "D:\ " is the drive's root.
+        "D:\\?", "D:\\..?", "D:\\mv?", "D:\\mv.",
     };
     for (const auto& folder : refused) {
         EXPECT_EQ(RunSetup("/verysilent x " + folder), 2) << folder;
@@ -195,18 +181,31 @@ TEST_F(SilentInstall, ReinstallClearsOldFoldersAndKeepsFilesInUse)
 }
 
 // tests/e2e/fixtures/SilentInstall.CleanupRemovesLinksWithoutEnteringThem.sh plants, before the
-// run, D:\mv\config\outside as a link to D:\outside, and D:\mv\log itself as a link to
-// D:\outside-log. The cleanup removes config\ and log\ and must not enter either link.
+// run, links to folders outside: D:\mv\config\outside to D:\outside, D:\mv\log itself to
+// D:\outside-log, and D:\mv2\log\outside and D:\mv2\tmp\outside to D:\outside-log2 and
+// D:\outside-tmp. The cleanup removes config\, log\ and tmp\ and must not enter any link.
 // Wine cannot delete a link to a folder (Windows removes one with RemoveDirectory), so only
 // what the links point at is checked.
 TEST_F(SilentInstall, CleanupRemovesLinksWithoutEnteringThem)
 {
-    ASSERT_EQ(GetFileAttributesA("D:\\mv\\config\\outside") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
-    ASSERT_EQ(ReadWholeFile("D:\\mv\\log\\keep.txt"), "outside");
-    ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
-    EXPECT_EQ(ReadWholeFile("D:\\outside\\keep.txt"), "outside");
-    EXPECT_EQ(ReadWholeFile("D:\\outside-log\\keep.txt"), "outside");
-    ExpectCompleteInstall("D:\\mv");
+    struct Case {
+        const char* folder;
+        const char* links[2];
+        const char* targets[2];
+    };
+    const Case cases[] = {
+        {"D:\\mv", {"D:\\mv\\config\\outside", "D:\\mv\\log"}, {"D:\\outside", "D:\\outside-log"}},
+        {"D:\\mv2", {"D:\\mv2\\log\\outside", "D:\\mv2\\tmp\\outside"}, {"D:\\outside-log2", "D:\\outside-tmp"}},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(GetFileAttributesA(c.links[i]) & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT) << c.links[i];
+            ASSERT_EQ(ReadWholeFile(std::string(c.links[i]) + "\\keep.txt"), "outside") << c.links[i];
+        }
+        ASSERT_EQ(RunSetup(std::string("/verysilent x ") + c.folder), 1);
+        for (const char* target : c.targets) EXPECT_EQ(ReadWholeFile(std::string(target) + "\\keep.txt"), "outside") << target;
+        ExpectCompleteInstall(c.folder);
+    }
 }
 
 // Over an earlier install, the earlier data file names what goes first: the desktop shortcuts
@@ -272,17 +271,73 @@ TEST_F(SilentInstall, InnoSetupLogNamesTheEarlierEntry)
     ExpectRegistration("D:\\mv");
 }
 
+// The earlier data file lies in a folder other users may write: whatever its shape, the install
+// ends whole, what it plainly names goes, and nothing outside the desktop folder or the entry's
+// own key does. Each row plants one file in D:\mv before a run into D:\mv.
+TEST_F(SilentInstall, EarlierDataFilesOfAnyShapeEndTheInstall)
+{
+    auto padded = [](const std::string& text, std::size_t width) { return text + std::string(width - text.size(), '\0'); };
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        std::vector<std::string> desktopFilesNamed; // deleted by the run
+        std::vector<std::string> keysNamed;         // below ...\Uninstall, deleted by the run
+    };
+    const std::string f64(64, 'f'), n128(128, 'n');
+    const Case cases[] = {
+        {"empty", "unins000.dat", "", {}, {}},
+        {"short", "uninstall.dat", padded("short.lnk", 64) + "shortname", {"short.lnk", "shortname.lnk"},
+         {"shortname", "shortname_is1"}},
+        {"all 0xFF", "unins000.dat", std::string(192, '\xFF'), {}, {}},
+        {"192 bytes without a NUL", "uninstall.dat", f64 + n128, {f64, n128 + ".lnk"}, {n128, n128 + "_is1"}},
+        {"names that leave their folders", "uninstall.dat", padded("..\\..\\..\\victim.txt", 64) + "Other\\victim", {}, {}},
+        {"an Inno log naming a way out", "unins000.dat", padded("Inno Setup Uninstall Log (b)", 64) + "..\\..\\..\\victim",
+         {}, {}},
+    };
+    // C:\ is three folders above the all-users desktop, C:\users\Public\Desktop.
+    ASSERT_TRUE(WriteWholeFile("C:\\victim.txt", "keep"));
+    ASSERT_TRUE(WriteWholeFile("C:\\victim.lnk", "keep"));
+    ASSERT_TRUE(PlantRegistryString(HKEY_LOCAL_MACHINE, UninstallKey("Other\\victim"), "v", "keep"));
+    ASSERT_TRUE(CreateDirectoryA("D:\\mv", nullptr));
+    for (const auto& c : cases) {
+        DeleteFileA("D:\\mv\\unins000.dat");
+        DeleteFileA("D:\\mv\\uninstall.dat");
+        for (const auto& name : c.desktopFilesNamed) ASSERT_TRUE(WriteWholeFile(DesktopFile(name), "earlier")) << name;
+        for (const auto& key : c.keysNamed) ASSERT_TRUE(PlantRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(key), "v", "x"));
+        ASSERT_TRUE(WriteWholeFile(std::string("D:\\mv\\") + c.file, c.bytes)) << c.what;
+
+        ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1) << c.what;
+        ExpectCompleteInstall("D:\\mv");
+        ExpectRegistration("D:\\mv");
+        EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData()) << c.what;
+        if (std::string(c.file) == "unins000.dat") {
+            EXPECT_TRUE(ReadWholeFile("D:\\mv\\unins000.dat") == c.bytes) << c.what << ": it is on no cleanup list";
+        }
+        for (const auto& name : c.desktopFilesNamed) EXPECT_FALSE(FileExists(DesktopFile(name))) << c.what << ": " << name;
+        for (const auto& key : c.keysNamed)
+            EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, UninstallKey(key))) << c.what << ": " << key;
+        EXPECT_EQ(ReadWholeFile("C:\\victim.txt"), "keep") << c.what;
+        EXPECT_EQ(ReadWholeFile("C:\\victim.lnk"), "keep") << c.what;
+        EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, UninstallKey("Other\\victim"))) << c.what;
+    }
+}
+
 // A folder that cannot be written gets no data file, and the install still ends as usual.
-// D:\blocked is a file, so nothing can be made below it.
+// D:\blocked is a file: nothing can be made below it, and the folder may also name it itself.
 TEST_F(SilentInstall, UnwritableFolderStillRegistersAndEnds)
 {
-    ASSERT_TRUE(WriteWholeFile("D:\\blocked", "a file where the folder should be"));
-    ASSERT_EQ(RunSetup("/verysilent x D:\\blocked\\mv"), 1) << "installDone is set";
-    EXPECT_FALSE(FileExists("D:\\blocked\\mv\\uninstall.dat"));
-    std::string log = ReadWholeFile(kInstallLogFile);
-    EXPECT_EQ(log.rfind("D:\\blocked\\mv\\uninstall.dat\r\nopen failed\r\nerror code   3\r\nvalue data: ", 0), 0u) << log;
-    ExpectRegistration("D:\\blocked\\mv");
-    ExpectShortcut({DesktopFile("莫瓦_Ondravel专版.lnk"), "D:\\blocked\\mv\\movani.exe"});
+    const std::string blocking = "a file where the folder should be";
+    ASSERT_TRUE(WriteWholeFile("D:\\blocked", blocking));
+    for (const std::string folder : {"D:\\blocked\\mv", "D:\\blocked"}) {
+        ASSERT_EQ(RunSetup("/verysilent x " + folder), 1) << "installDone is set";
+        EXPECT_FALSE(FileExists(folder + "\\uninstall.dat"));
+        std::string log = ReadWholeFile(kInstallLogFile);
+        EXPECT_EQ(log.rfind(folder + "\\uninstall.dat\r\nopen failed\r\nerror code   3\r\nvalue data: ", 0), 0u) << log;
+        ExpectRegistration(folder);
+        ExpectShortcut({DesktopFile("莫瓦_Ondravel专版.lnk"), folder + "\\movani.exe"});
+        EXPECT_EQ(ReadWholeFile("D:\\blocked"), blocking) << folder;
+    }
 }
 
 // A fresh profile has no Quick Launch folder: the Quick Launch and pinned shortcuts cannot be

@@ -1,7 +1,5 @@
 #include "tests/support/setup_run.h"
 
-#include <windows.h>
-
 #include <vector>
 
 std::string BuildDir()
@@ -13,11 +11,9 @@ std::string BuildDir()
 
 std::string SetupExe() { return BuildDir() + "\\setup.exe"; }
 
-int RunSetup(const std::string& arguments, const std::string& currentDir, unsigned timeoutMs)
+StartedSetup::StartedSetup(const std::string& arguments, const std::string& exePath, const std::string& currentDir)
 {
-    std::string line = "\"";
-    line += SetupExe();
-    line += "\"";
+    std::string line = "\"" + exePath + "\"";
     if (!arguments.empty()) line += " " + arguments;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
@@ -26,10 +22,38 @@ int RunSetup(const std::string& arguments, const std::string& currentDir, unsign
     PROCESS_INFORMATION info = {};
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
-        return -2;
+        return;
     CloseHandle(info.hThread);
+    process_ = info.hProcess;
+}
+
+StartedSetup::~StartedSetup()
+{
+    if (!process_) return;
+    Kill();
+    CloseHandle(process_);
+}
+
+bool StartedSetup::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+int StartedSetup::Wait(unsigned timeoutMs)
+{
+    if (!process_ || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return -1;
     DWORD status = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &status);
-    CloseHandle(info.hProcess);
+    GetExitCodeProcess(process_, &status);
     return static_cast<int>(status);
+}
+
+void StartedSetup::Kill()
+{
+    if (!Running()) return;
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 30000);
+}
+
+int RunSetup(const std::string& arguments, const std::string& currentDir, unsigned timeoutMs)
+{
+    StartedSetup setup(arguments, SetupExe(), currentDir);
+    if (!setup.Started()) return -2;
+    return setup.Wait(timeoutMs);
 }

@@ -1,11 +1,35 @@
 // Starting the real setup.exe of the build tree from an end-to-end test.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // Windows path of the build tree under test (MOVANI_BUILD_DIR, set by the test launcher).
 std::string BuildDir();
 std::string SetupExe();
+
+// A setup program started without waiting for it; ended, if it still runs, when this goes.
+class StartedSetup {
+public:
+    // Runs "<exePath> <arguments>" in currentDir (empty: the test's own).
+    explicit StartedSetup(const std::string& arguments, const std::string& exePath = SetupExe(),
+                          const std::string& currentDir = "");
+    ~StartedSetup();
+    StartedSetup(const StartedSetup&) = delete;
+    StartedSetup& operator=(const StartedSetup&) = delete;
+
+    bool Started() const { return process_ != nullptr; }
+    bool Running() const;
+    // Its exit status, or -1 when it did not end within timeoutMs.
+    int Wait(unsigned timeoutMs = 60000);
+    // Ends it at once, as a user ending it or a power cut would, and waits until it has gone.
+    void Kill();
+
+private:
+    HANDLE process_ = nullptr;
+};
+
 // Runs "setup.exe <arguments>" in currentDir (empty: the test's own) and returns its exit
-// status, or -1 when it did not end within timeoutMs.
+// status, -1 when it did not end within timeoutMs (it is then ended), or -2 when it did not start.
 int RunSetup(const std::string& arguments, const std::string& currentDir = "", unsigned timeoutMs = 60000);

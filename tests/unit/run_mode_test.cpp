@@ -1,8 +1,10 @@
 #include "driver/run_mode.h"
 #include "driver/silent_install.h"
+#include "engine/payload.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +50,10 @@ TEST(SilentFolderArgument, QuestionMarksBecomeSpacesAndUnsafeFoldersAreRefused)
         bool accepted;
         const char* folder;
     };
+    std::size_t longestEntry = 0;
+    for (int i = 0; i < PayloadCatalogue.count; ++i)
+        longestEntry = std::max(longestEntry, std::strlen(PayloadCatalogue.slots[i]));
+    const std::size_t longestFolder = 259 - 1 - longestEntry; // the folder, "/", the entry
     const Case cases[] = {
         {"D:\\Games?Folder", true, "D:\\Games Folder"},
         {"C:/Program Files/movani", true, "C:/Program Files/movani"},
@@ -60,8 +66,21 @@ TEST(SilentFolderArgument, QuestionMarksBecomeSpacesAndUnsafeFoldersAreRefused)
         {"\\\\server\\share\\movani", false, ""},
         {"D:\\Games\\..", false, ""},
         {"D:\\.\\", false, ""},
-        {"D:\\" + std::string(256, 'a'), true, nullptr},  // 259 characters
-        {"D:\\" + std::string(257, 'a'), false, ""},      // 260 characters
+        {"D:\\" + std::string(257, 'a'), false, ""},      // 260 characters: no room for its NUL
+        // Every file of the client must fit below the folder in 259 characters.
+        {"D:\\" + std::string(256, 'a'), false, ""},      // 259 characters
+        {"D:\\" + std::string(longestFolder - 3, 'a'), true, nullptr},
+        {"D:\\" + std::string(longestFolder - 3, 'a') + "\\", true, nullptr},
+        {"D:\\" + std::string(longestFolder - 2, 'a'), false, ""},
+        // Windows drops a trailing space or period from a name, so these would name another folder.
+        {"D:\\?", false, ""},
+        {"D:\\..?", false, ""},
+        {"D:\\Games\\..?\\x", false, ""},
+        {"D:\\mv?", false, ""},
+        {"D:\\mv.", false, ""},
+        {"D:\\mv.\\x", false, ""},
+        {"D:\\?mv", true, "D:\\ mv"},
+        {"D:\\mv.x", true, nullptr},
     };
     for (const auto& c : cases) {
         char dir[kPathBufferSize];

@@ -1,0 +1,137 @@
+// The extraction and the install sequence timed inside the program, which carries the setup's
+// own payload resources. One run per start, so that bench/run can flush the disk between runs:
+//   bench_extract.exe extract FOLDER   the cleanup list, then the 107 files, into FOLDER
+//   bench_extract.exe worker FOLDER    the whole install sequence (InstallWorker) into FOLDER
+//   bench_extract.exe profile FOLDER   the extraction's parts, each over all 107 files, into a
+//                                      fresh FOLDER: folder checks (which make the folders),
+//                                      resource look-ups, creating the empty files, then opening
+//                                      them again with the write
+//   bench_extract.exe steps FOLDER     the install sequence's steps one by one, in its order,
+//                                      each timed ("<step> <milliseconds>"), the pause left out
+// Prints "<mode> <milliseconds>" (profile: "<part> <milliseconds>" per part); the worker's time
+// includes its fixed 1000 ms pause.
+#include "engine/folder_rules.h"
+#include "engine/install_state.h"
+#include "engine/install_worker.h"
+#include "engine/path_text.h"
+#include "engine/payload.h"
+#include "engine/previous_install.h"
+#include "engine/registration.h"
+#include "engine/shortcuts.h"
+#include "engine/uninstall_data.h"
+#include "engine/usage_reports.h"
+#include "platform/file_system.h"
+#include "platform/resources.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// <chrono> cannot be compiled into GBK (it spells the micro sign), so the counter is read directly.
+double Milliseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+template <class Step>
+void ProfilePart(const char* part, const char* folder, Step step)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
+        char path[kPathBufferSize];
+        if (JoinPath(path, folder, PayloadCatalogue.slots[i])) step(i, path);
+    }
+    QueryPerformanceCounter(&end);
+    std::printf("%s %.1f\n", part, Milliseconds(start, end));
+}
+
+void Profile(const char* folder)
+{
+    auto id = [](std::int32_t i) { return static_cast<std::uint16_t>(kFirstPayloadResourceId + i); };
+    ProfilePart("folders", folder, [](std::int32_t, const char* path) { EnsureParentDirectories(path); });
+    ProfilePart("resources", folder, [&](std::int32_t i, const char*) {
+        platform::ResourceBytes bytes;
+        platform::FindOwnResource(id(i), kPayloadResourceType, &bytes);
+    });
+    ProfilePart("create", folder, [](std::int32_t, const char* path) { platform::CreateFileExclusive(path); });
+    ProfilePart("create+write", folder, [&](std::int32_t i, const char* path) {
+        platform::ResourceBytes bytes;
+        platform::FindOwnResource(id(i), kPayloadResourceType, &bytes);
+        UniqueHandle file = platform::CreateFileExclusive(path);
+        platform::WriteBlock(file.Get(), bytes.data, bytes.size);
+    });
+}
+
+template <class Step>
+void TimeStep(const char* name, Step step)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    step();
+    QueryPerformanceCounter(&end);
+    std::printf("%s %.1f\n", name, Milliseconds(start, end));
+}
+
+// The order of InstallWorker, without its pause.
+void Steps()
+{
+    char copy[kPathBufferSize] = {};
+    TimeStep("previous-shortcuts", [] { RemovePreviousDesktopShortcuts(); });
+    ToSlashForm(copy);
+    TimeStep("previous-entry", [&] { RemovePreviousUninstallEntry(copy); });
+    TimeStep("cleanup", [] { DeleteCleanupList(installState.installDir); });
+    TimeStep("extraction", [] { ExtractPayload(installState.installDir); });
+    TimeStep("install-report", [] { SendInstallReport(installState.installDir); });
+    ToBackslashForm();
+    TimeStep("uninstall-data", [] { WriteUninstallData(installState.installDir); });
+    TimeStep("desktop-shortcuts", [] { CreateDesktopShortcuts(); });
+    TimeStep("start-menu-group", [] { CreateStartMenuGroup(); });
+    TimeStep("registry", [] { RegisterClient(); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || !IsInstallableFolder(argv[2])) {
+        std::fprintf(stderr, "usage: bench_extract.exe extract|worker|profile|steps FOLDER\n");
+        return 2;
+    }
+    LARGE_INTEGER start, end;
+    if (std::strcmp(argv[1], "extract") == 0) {
+        char folder[kPathBufferSize];
+        char copy[kPathBufferSize];
+        if (!CopyPath(folder, argv[2]) || !ToSlashForm(folder, copy)) return 2;
+        QueryPerformanceCounter(&start);
+        DeleteCleanupList(folder);
+        ExtractPayload(folder);
+        QueryPerformanceCounter(&end);
+    } else if (std::strcmp(argv[1], "worker") == 0) {
+        if (!CopyPath(installState.installDir, argv[2])) return 2;
+        installState.autoRun = false; // as in a silent run
+        QueryPerformanceCounter(&start);
+        InstallWorker(nullptr);
+        QueryPerformanceCounter(&end);
+    } else if (std::strcmp(argv[1], "steps") == 0) {
+        if (!CopyPath(installState.installDir, argv[2])) return 2;
+        installState.autoRun = false;
+        Steps();
+        return 0;
+    } else if (std::strcmp(argv[1], "profile") == 0) {
+        char folder[kPathBufferSize];
+        char copy[kPathBufferSize];
+        if (!CopyPath(folder, argv[2]) || !ToSlashForm(folder, copy)) return 2;
+        Profile(folder);
+        return 0;
+    } else {
+        return 2;
+    }
+    std::printf("%s %.1f\n", argv[1], Milliseconds(start, end));
+    return 0;
+}

@@ -1,0 +1,171 @@
+// Faults around the real setup.exe, each in a fresh prefix (D: is the prefix's drive_d): a drive
+// that fills up, a setup ended during its extraction, two setups at once, and collectors that
+// hang, crash or are missing. Nothing may be lost, and every run ends as a silent run does.
+#include "engine/payload.h"
+#include "tests/e2e/install_checks.h"
+#include "tests/support/expected_install.h"
+#include "tests/support/installed_state.h"
+#include "tests/support/setup_run.h"
+#include "tests/support/stub_log.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kStubLog[] = "C:\\stub.log";
+
+class Fault : public ::testing::Test {
+protected:
+    void SetUp() override { ClearStarts(); SetStubLog(kStubLog); }
+    static void ClearStarts() { DeleteFileA(kStubLog); }
+    static std::vector<StubStart> Starts() { return ReadStubLog(kStubLog); }
+};
+
+// Each catalogue file below folder is either missing or whole: none is left cut short.
+void ExpectNoFileCutShort(const std::string& folder)
+{
+    for (int i = 0; i < PayloadCatalogue.count; ++i) {
+        if (!FileExists(InstalledFile(folder, i))) continue;
+        EXPECT_TRUE(ReadWholeFile(InstalledFile(folder, i)) == ReadWholeFile(PayloadFile(i))) << PayloadCatalogue.slots[i];
+    }
+}
+
+// tests/e2e/fixtures/Fault.FullDriveEndsTheInstallAndASecondRunCompletesIt.sh mounts a 32 MiB
+// tmpfs as E: and fills 22 MiB of it with E:\ballast.bin: the 22 MB client runs out of space
+// partway through its extraction.
+TEST_F(Fault, FullDriveEndsTheInstallAndASecondRunCompletesIt)
+{
+    if (!FileExists("E:\\ballast.bin")) GTEST_SKIP() << "no small drive E: (the fixture could not mount a tmpfs)";
+    ULARGE_INTEGER free = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, nullptr, &free));
+    ASSERT_LT(free.QuadPart, 12ull << 20);
+
+    ASSERT_EQ(RunSetup("/verysilent x E:\\mv"), 1) << "installDone is set";
+    int whole = WholeFileCount("E:\\mv");
+    EXPECT_GT(whole, 0);
+    EXPECT_LT(whole, 107) << "the drive filled up during the extraction";
+    ExpectNoFileCutShort("E:\\mv");
+    ExpectRegistration("E:\\mv");
+
+    ASSERT_TRUE(DeleteFileA("E:\\ballast.bin"));
+    ASSERT_EQ(RunSetup("/verysilent x E:\\mv"), 1);
+    ExpectCompleteInstall("E:\\mv");
+    EXPECT_TRUE(ReadWholeFile("E:\\mv\\uninstall.dat") == ExpectedUninstallData());
+    ExpectRegistration("E:\\mv");
+}
+
+// A setup ended while it writes the client's files leaves some written, one perhaps cut short
+// and the rest missing; run again, it leaves a complete, correct install.
+TEST_F(Fault, SetupEndedDuringExtractionThenRunAgainCompletesTheInstall)
+{
+    const std::string firstFile = InstalledFile("D:\\mv", 0); // not on the cleanup list
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        DeleteFileA(firstFile.c_str());
+        StartedSetup setup("/verysilent x D:\\mv");
+        ASSERT_TRUE(setup.Started());
+        // The extraction writes the catalogue in order, 1000 ms after the cleanup.
+        while (!FileExists(firstFile) && setup.Running()) Sleep(1);
+        setup.Kill();
+        caught = FileExists(firstFile) && WholeFileCount("D:\\mv") < 107;
+    }
+    ASSERT_TRUE(caught) << "the setup was never ended during its extraction";
+
+    ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    ExpectCompleteInstall("D:\\mv");
+    EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData());
+    ExpectRegistration("D:\\mv");
+}
+
+// Silent runs take no lock. Into two folders, both installs are whole; they write the one
+// uninstall entry by turns, so each of its values is the one or the other install's.
+TEST_F(Fault, TwoSetupsAtOnceIntoTwoFoldersBothComplete)
+{
+    StartedSetup first("/verysilent x D:\\mv1");
+    StartedSetup second("/verysilent x D:\\mv2");
+    EXPECT_EQ(first.Wait(), 1);
+    EXPECT_EQ(second.Wait(), 1);
+    for (const char* folder : {"D:\\mv1", "D:\\mv2"}) {
+        ExpectCompleteInstall(folder);
+        EXPECT_TRUE(ReadWholeFile(std::string(folder) + "\\uninstall.dat") == ExpectedUninstallData()) << folder;
+    }
+    auto values1 = ExpectedRegistration("D:\\mv1", false);
+    auto values2 = ExpectedRegistration("D:\\mv2", false);
+    for (std::size_t i = 0; i < values1.size(); ++i) {
+        RegistryString stored = ReadRegistryString(HKEY_LOCAL_MACHINE, values1[i].key, values1[i].name);
+        EXPECT_TRUE(stored.text == values1[i].data || stored.text == values2[i].data) << values1[i].name << ": " << stored.text;
+    }
+    EXPECT_EQ(Starts().size(), 4u) << "two start reports and two install reports";
+}
+
+// Into one folder, both end, and the folder holds one complete install: a file that one setup
+// holds while it writes it is written whole by that one.
+TEST_F(Fault, TwoSetupsAtOnceIntoOneFolderLeaveACompleteInstall)
+{
+    StartedSetup first("/verysilent x D:\\mv");
+    StartedSetup second("/verysilent x D:\\mv");
+    EXPECT_EQ(first.Wait(), 1);
+    EXPECT_EQ(second.Wait(), 1);
+    ExpectCompleteInstall("D:\\mv");
+    EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData());
+    ExpectRegistration("D:\\mv");
+}
+
+// The collector runs before the install and again after the extraction. One that hangs holds
+// the setup 3000 ms each time and is left running; one that crashes at once holds nothing up.
+TEST_F(Fault, CollectorsThatHangOrCrashHoldNothingUp)
+{
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* folder;
+        bool leftRunning;
+    };
+    const Case cases[] = {
+        {"MOVANI_STUB_HANG_MS", "120000", "D:\\hang", true},
+        {"MOVANI_STUB_CRASH", "1", "D:\\crash", false},
+    };
+    for (const auto& c : cases) {
+        ClearStarts();
+        SetEnvironmentVariableA(c.variable, c.value);
+        int status = RunSetup(std::string("/verysilent x ") + c.folder);
+        SetEnvironmentVariableA(c.variable, nullptr);
+        EXPECT_EQ(status, 1) << c.variable;
+        ExpectCompleteInstall(c.folder);
+        ExpectRegistration(c.folder);
+        auto starts = Starts();
+        ASSERT_EQ(starts.size(), 2u) << c.variable;
+        const std::string installed = std::string(c.folder) + "\\Tallyport.exe";
+        EXPECT_EQ(starts[1].module, installed);
+        EXPECT_EQ(IsProgramRunning(starts[0].module), c.leftRunning) << starts[0].module;
+        EXPECT_EQ(IsProgramRunning(installed), c.leftRunning) << installed;
+        EndProgram(starts[0].module);
+        EndProgram(installed);
+    }
+}
+
+// A setup whose payload lacks the collector (tests/setup_without_collector.exe): the missing
+// resource gives an empty Tallyport.exe, which cannot start, so the install report is skipped
+// and the rest of the install is whole.
+TEST_F(Fault, CollectorMissingFromThePayloadSkipsOnlyTheInstallReport)
+{
+    {
+        StartedSetup setup("/verysilent x D:\\mv", BuildDir() + "\\tests\\setup_without_collector.exe");
+        ASSERT_TRUE(setup.Started());
+        ASSERT_EQ(setup.Wait(), 1);
+    }
+    ExpectCompleteInstall("D:\\mv", "Tallyport.exe");
+    EXPECT_TRUE(FileExists("D:\\mv\\Tallyport.exe"));
+    EXPECT_EQ(ReadWholeFile("D:\\mv\\Tallyport.exe").size(), 0u);
+    auto starts = Starts();
+    ASSERT_EQ(starts.size(), 1u) << "the start report's collector is carried apart from the payload";
+    EXPECT_NE(starts[0].module.find("\\Col"), std::string::npos) << starts[0].module;
+    ExpectRegistration("D:\\mv");
+    EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData());
+}
+
+} // namespace
