@@ -1,4 +1,5 @@
 // The real setup.exe, run silently in a fresh prefix (D: is the prefix's drive_d).
+#include "engine/edition.h"
 #include "engine/payload.h"
 #include "tests/e2e/install_checks.h"
 #include "tests/support/expected_install.h"
@@ -113,21 +114,31 @@ TEST_F(SilentInstall, OtherArgumentCountsInstallIntoTheDefaultFolder)
     ExpectRegistration(kDefaultFolder);
 }
 
-// The wizard is not part of this build yet: a command line that asks for it ends at once with
-// this status and changes nothing. When the wizard comes, these command lines show its window.
-constexpr int kWizardNotBuiltStatus = 1;
-
-TEST_F(SilentInstall, WizardCommandLinesDoNothingYet)
+// Any other command line starts the wizard: its welcome page comes up after the start report,
+// and nothing is installed until the user acts. Each wizard is ended from outside here.
+TEST_F(SilentInstall, OtherCommandLinesStartTheWizard)
 {
     const std::string commandLines[] = {
         "", "/VERYSILENT", "\"/verysilent \"", "/Verysilent x D:\\mv", "x /verysilent", "x /verysilent D:\\mv",
         "-verysilent",
     };
-    for (const auto& commandLine : commandLines) EXPECT_EQ(RunSetup(commandLine), kWizardNotBuiltStatus) << commandLine;
+    for (const auto& commandLine : commandLines) {
+        StartedSetup setup(commandLine);
+        ASSERT_TRUE(setup.Started()) << commandLine;
+        HWND page = nullptr;
+        for (int i = 0; i < 1500 && !page; ++i) {
+            page = FindWindowA(nullptr, EditionConstants::windowTitle);
+            if (page && !IsWindowVisible(page)) page = nullptr;
+            if (!page) Sleep(10);
+        }
+        EXPECT_NE(page, nullptr) << "no welcome page for [" << commandLine << "]";
+        setup.Kill();
+    }
     EXPECT_FALSE(DirectoryExists(kDefaultFolder));
     EXPECT_FALSE(DirectoryExists("D:\\mv"));
-    EXPECT_TRUE(Starts().empty());
-    EXPECT_EQ(TempCollectorCount(), 0);
+    auto starts = Starts();
+    EXPECT_EQ(starts.size(), std::size(commandLines)) << "one start report per wizard, nothing else";
+    for (const auto& start : starts) EXPECT_NE(start.commandLine.find("_n/2 startinstall"), std::string::npos);
 }
 
 // A refused folder would have put the cleanup list at a drive root: nothing may happen at all.
