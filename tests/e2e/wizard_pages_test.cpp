@@ -1,6 +1,7 @@
 // The real setup.exe in wizard mode, driven from Windows the way the system drives a page: the
 // pages' click notifications and Enter posted to them, the edit box filled as typing would.
 #include "engine/edition.h"
+#include "engine/registration.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
 #include "tests/support/running_program.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,30 @@ std::string DialogText(HWND dialog)
 }
 
 void Click(HWND page, int id) { PostMessageA(page, WM_LBUTTONUP, 0, id); }
+
+// Waits (up to about 10 s) until the window is shown, or hidden when shown is false.
+bool WaitVisible(HWND window, bool shown)
+{
+    for (int i = 0; i < 1000; ++i, Sleep(10))
+        if ((IsWindowVisible(window) != FALSE) == shown) return true;
+    return false;
+}
+
+// The custom-install page: the process's visible page with the wizard's title that is not welcome.
+HWND WaitForCustomPage(DWORD processId, HWND welcome)
+{
+    for (int i = 0; i < 1000; ++i, Sleep(10))
+        for (HWND w : VisibleWindows(processId, EditionConstants::windowTitle))
+            if (w != welcome) return w;
+    return nullptr;
+}
+
+std::string RectText(const RECT& r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "(%ld,%ld,%ld,%ld)", r.left, r.top, r.right, r.bottom);
+    return text;
+}
 
 class WizardPages : public ::testing::Test {
 protected:
@@ -185,5 +212,161 @@ void InstallIntoTypedFolder(bool autoRun, const std::string& stubLog)
 TEST_F(WizardPages, CustomInstallWithAutorunTickedWritesTheRunValue) { InstallIntoTypedFolder(true, kStubLog); }
 
 TEST_F(WizardPages, CustomInstallWithAutorunClearedWritesNoRunValue) { InstallIntoTypedFolder(false, kStubLog); }
+
+// The client stub, started before the wizard: the welcome page's set-up asks to close it.
+TEST_F(WizardPages, RunningClientClosedOnYesKeptOnNoWithOneCancelReport)
+{
+    struct Case {
+        int button; // 1 yes, 2 no
+        bool pageShown;
+    } cases[] = {{1, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button == 1 ? "yes" : "no");
+        DeleteFileA(kStubLog);
+        RunningProgram client(BuildDir() + "\\payload\\movani.exe");
+        ASSERT_TRUE(client.Started());
+        RunningProgram setup(SetupExe());
+        ASSERT_TRUE(setup.Started());
+        HWND question = WaitForDialog(setup.Id(), {});
+        ASSERT_NE(question, nullptr);
+        EXPECT_NE(DialogText(question).find("安装程序检测到莫瓦正在运行"), std::string::npos) << DialogText(question);
+        EXPECT_TRUE(VisibleWindows(setup.Id(), EditionConstants::windowTitle).empty()) << "no page before the answer";
+        Click(question, c.button);
+        if (c.pageShown) {
+            EXPECT_NE(WaitForPage(setup.Id()), nullptr);
+            ASSERT_TRUE(client.Ended(10000)) << "the client closes on its WM_CLOSE";
+            std::vector<std::string> notes = ReadStubNotes(kStubLog);
+            ASSERT_FALSE(notes.empty());
+            for (const std::string& note : notes) EXPECT_EQ(note, "WM_CLOSE 1");
+            EXPECT_EQ(Reports().find("cancelinstall"), std::string::npos) << Reports();
+        } else {
+            DWORD status = 99;
+            bool ended = false;
+            // Watched until it ends: no page may show on the way out.
+            for (int i = 0; i < 1000 && !ended; ++i) {
+                EXPECT_TRUE(VisibleWindows(setup.Id(), EditionConstants::windowTitle).empty());
+                ended = setup.Ended(10, &status);
+            }
+            ASSERT_TRUE(ended);
+            EXPECT_EQ(status, 0u);
+            std::string reports = Reports();
+            ASSERT_NE(reports.find("_n/3 cancelinstall"), std::string::npos) << reports;
+            EXPECT_EQ(reports.find("cancelinstall"), reports.rfind("cancelinstall")) << reports;
+            EXPECT_TRUE(ReadStubNotes(kStubLog).empty()) << "the declined client is not asked to close";
+            EXPECT_FALSE(client.Ended(0)) << "the declined client keeps running";
+        }
+    }
+}
+
+// Drive E: is a tmpfs of 24 MiB (the case's fixture); a filler file leaves the free space wanted.
+// The previous install's location puts quick install there.
+TEST_F(WizardPages, QuickInstallNeedsTwentyTwoMiBFree)
+{
+    const std::string skipNote = "C:\\no-drive-e.txt";
+    if (FileExists(skipNote)) GTEST_SKIP() << ReadWholeFile(skipNote);
+    std::string key = std::string(kUninstallKeyPrefix) + EditionConstants::displayName;
+    HKEY entry = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &entry, nullptr),
+              ERROR_SUCCESS);
+    const char location[] = "E:\\movani";
+    RegSetValueExA(entry, "InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location), sizeof location);
+    RegCloseKey(entry);
+
+    struct Case {
+        ULONGLONG freeBytes;
+        bool installs;
+    } cases[] = {{21 * 1048576ull + 524288, false}, {22 * 1048576ull, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.freeBytes) + " bytes free");
+        ULARGE_INTEGER available = {}, total = {}, free = {};
+        ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", &available, &total, &free));
+        ASSERT_EQ(total.QuadPart, 24 * 1048576ull) << "E: is the fixture's tmpfs";
+        DeleteFileA("E:\\filler");
+        ASSERT_TRUE(WriteWholeFile("E:\\filler", std::string(total.QuadPart - c.freeBytes, '\0')));
+        ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", &available, &total, &free));
+        ASSERT_EQ(available.QuadPart, c.freeBytes);
+
+        RunningProgram setup(SetupExe());
+        HWND welcome = WaitForPage(setup.Id());
+        ASSERT_NE(welcome, nullptr);
+        Click(welcome, 2000);
+        DWORD status = 99;
+        if (c.installs) {
+            ASSERT_TRUE(setup.Ended(40000, &status));
+            EXPECT_EQ(status, 0u);
+            EXPECT_TRUE(FileExists("E:\\movani\\movani.exe"));
+            EndProgram("E:\\movani\\movani.exe");
+        } else {
+            HWND notice = WaitForDialog(setup.Id(), {welcome});
+            ASSERT_NE(notice, nullptr);
+            EXPECT_NE(DialogText(notice).find("磁盘空间不够\n请选择其它安装路径\n确保磁盘有20M的空间"), std::string::npos)
+                << DialogText(notice);
+            Click(notice, 1);
+            EXPECT_TRUE(WaitVisible(notice, false));
+            EXPECT_TRUE(IsWindowVisible(welcome)) << "the page stays";
+            EXPECT_FALSE(setup.Ended(0));
+            EXPECT_FALSE(DirectoryExists("E:\\movani")) << "nothing installed";
+        }
+    }
+}
+
+// The custom-install page moved elsewhere; "continue" on its close confirmation changes
+// nothing; back shows the welcome page where the custom page was last.
+TEST_F(WizardPages, BackShowsTheWelcomePageWhereTheMovedCustomPageWas)
+{
+    RunningProgram setup(SetupExe());
+    HWND welcome = WaitForPage(setup.Id());
+    ASSERT_NE(welcome, nullptr);
+    RECT first = {};
+    GetWindowRect(welcome, &first);
+    Click(welcome, 2003);
+    HWND custom = WaitForCustomPage(setup.Id(), welcome);
+    ASSERT_NE(custom, nullptr);
+    ASSERT_TRUE(WaitVisible(welcome, false));
+    ASSERT_TRUE(SetWindowPos(custom, nullptr, first.left - 97, first.top + 61, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+    RECT moved = {};
+    GetWindowRect(custom, &moved);
+    ASSERT_EQ(moved.left, first.left - 97);
+    ASSERT_EQ(moved.top, first.top + 61);
+
+    Click(custom, 2002);
+    HWND quit = WaitForDialog(setup.Id(), {welcome, custom});
+    ASSERT_NE(quit, nullptr);
+    Click(quit, 1); // continue
+    ASSERT_TRUE(WaitVisible(quit, false));
+    EXPECT_FALSE(setup.Ended(0));
+    EXPECT_TRUE(IsWindowVisible(custom));
+    EXPECT_FALSE(IsWindowVisible(welcome));
+    RECT still = {};
+    GetWindowRect(custom, &still);
+    EXPECT_TRUE(EqualRect(&still, &moved)) << RectText(still);
+    EXPECT_EQ(Reports().find("cancelinstall"), std::string::npos);
+
+    Click(custom, 2011); // back
+    ASSERT_TRUE(WaitVisible(welcome, true));
+    for (int i = 0; i < 1000 && IsWindow(custom) && IsWindowVisible(custom); ++i) Sleep(10);
+    EXPECT_FALSE(IsWindow(custom) && IsWindowVisible(custom));
+    RECT back = {};
+    GetWindowRect(welcome, &back);
+    EXPECT_TRUE(EqualRect(&back, &moved)) << RectText(back) << " instead of " << RectText(moved);
+}
+
+// The agreement link opens through the shell; the bench's browser is a recorder.
+TEST_F(WizardPages, AgreementLinkOpensTheAgreementPageInTheBrowser)
+{
+    const char* unixLog = std::getenv("MOVANI_BROWSER_LOG");
+    ASSERT_NE(unixLog, nullptr);
+    std::string log = std::string("Z:") + unixLog;
+    std::replace(log.begin(), log.end(), '/', '\\');
+    RunningProgram setup(SetupExe());
+    HWND welcome = WaitForPage(setup.Id());
+    ASSERT_NE(welcome, nullptr);
+    Click(welcome, 2005);
+    std::string recorded;
+    for (int i = 0; i < 1500 && recorded.find(EditionConstants::agreementPageUrl) == std::string::npos; ++i, Sleep(10))
+        recorded = ReadWholeFile(log);
+    EXPECT_NE(recorded.find(EditionConstants::agreementPageUrl), std::string::npos) << "recorded: " << recorded;
+    EXPECT_TRUE(IsWindowVisible(welcome));
+}
 
 } // namespace

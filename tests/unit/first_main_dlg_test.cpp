@@ -1,0 +1,97 @@
+// The welcome page's custom install, with the start of the custom-install page's thread
+// replaced: a started thread gets the welcome page, which fades out and hides; a thread that
+// cannot start leaves the page fading back in.
+#include "engine/install_state.h"
+#include "tests/support/page_probe.h"
+#include "wizard/first_main_dlg.h"
+#include "wizard/page_frame.h"
+#include "wizard/page_timers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct ThreadStart {
+    DWORD(WINAPI* routine)(void*);
+    void* parameter;
+};
+std::vector<ThreadStart> starts;
+bool threadStarts = true;
+
+bool RecordStart(DWORD(WINAPI* routine)(void*), void* parameter)
+{
+    starts.push_back({routine, parameter});
+    return threadStarts;
+}
+
+class FirstMainDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedAutoRun_ = installState.autoRun;
+        std::memcpy(savedDir_, installState.installDir, sizeof savedDir_);
+        savedStarter_ = FirstMainDlg::startPageThread;
+        FirstMainDlg::startPageThread = &RecordStart;
+        starts.clear();
+    }
+    void TearDown() override
+    {
+        FirstMainDlg::startPageThread = savedStarter_;
+        installState.autoRun = savedAutoRun_;
+        std::memcpy(installState.installDir, savedDir_, sizeof savedDir_);
+    }
+    // Shows the page and runs its fade-in to the end, as the system's timer would.
+    static void ShowOpaque(HWND page)
+    {
+        ShowWindow(page, SW_SHOW);
+        for (int i = 0; i < 18; ++i) Tick(page, kFadeInTimerId);
+    }
+
+private:
+    bool savedAutoRun_ = false;
+    char savedDir_[sizeof installState.installDir] = {};
+    FirstMainDlg::ThreadStarter savedStarter_ = nullptr;
+};
+
+TEST_F(FirstMainDlgTest, CustomInstallHandsTheWelcomePageToThePageThreadOrFadesBackIn)
+{
+    struct Case {
+        bool starts;
+        UINT_PTR timerAfterClick; // the fade the click leaves running
+        bool visibleAtTheEnd;
+        int alphaAtTheEnd;
+    } cases[] = {{true, kCustomInstallTimerId, false, 0}, {false, kFadeInTimerId, true, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.starts ? "thread starts" : "thread fails");
+        threadStarts = c.starts;
+        starts.clear();
+        FirstMainDlg page;
+        HWND window = page.Create(nullptr);
+        ASSERT_TRUE(window);
+        ShowOpaque(window);
+        ASSERT_EQ(AlphaOf(window), 255);
+        installState.autoRun = false;
+
+        PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
+        MSG message;
+        while (PeekMessageA(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) DispatchMessageA(&message);
+
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].routine, &pageRunner);
+        EXPECT_EQ(starts[0].parameter, static_cast<void*>(window));
+        EXPECT_TRUE(installState.autoRun);
+        if (!c.starts) {
+            EXPECT_FALSE(KillTimer(window, kCustomInstallTimerId)) << "the fade-out was taken back";
+        }
+        for (int i = 0; i < 18; ++i) Tick(window, c.timerAfterClick);
+        EXPECT_EQ(AlphaOf(window), c.alphaAtTheEnd);
+        EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visibleAtTheEnd);
+        EXPECT_FALSE(KillTimer(window, c.timerAfterClick)) << "the fade's timer ends with its last tick";
+        DestroyWindow(window);
+    }
+}
+
+} // namespace
