@@ -21,6 +21,7 @@
 #include "engine/uninstall_data.h"
 #include "engine/usage_reports.h"
 #include "platform/file_system.h"
+#include "platform/resource_file.h"
 #include "platform/resources.h"
 
 #include <windows.h>
@@ -60,11 +61,12 @@ void Profile(const char* folder)
         platform::FindOwnResource(id(i), kPayloadResourceType, &bytes);
     });
     ProfilePart("create", folder, [](std::int32_t, const char* path) { platform::CreateFileExclusive(path); });
+    platform::ResourceFileReader reader;
     ProfilePart("create+write", folder, [&](std::int32_t i, const char* path) {
         platform::ResourceBytes bytes;
         platform::FindOwnResource(id(i), kPayloadResourceType, &bytes);
         UniqueHandle file = platform::CreateFileExclusive(path);
-        platform::WriteBlock(file.Get(), bytes.data, bytes.size);
+        reader.WriteTo(bytes, file.Get());
     });
 }
 

@@ -26,6 +26,12 @@ void RemoveLink(const char* path)
 
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path)
 {
+    platform::ResourceFileReader reader;
+    return WriteResourceToFile(id, type, path, reader);
+}
+
+bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader)
+{
     platform::ResourceBytes bytes;
     if (!platform::FindOwnResource(id, type, &bytes)) {
         platform::CreateEmptyFile(path);
@@ -33,8 +39,7 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path)
     }
     UniqueHandle file = platform::CreateFileExclusive(path);
     if (!file) return false;
-    // Straight from the mapped resource: no copy of the payload is ever made.
-    if (platform::WriteBlock(file.Get(), bytes.data, bytes.size)) return true;
+    if (reader.WriteTo(bytes, file.Get())) return true;
     // A write cut short (a full drive) would leave a file that looks installed but is not whole;
     // the file was truncated when it was opened, so nothing else is lost by removing it.
     file.Reset();

@@ -4,6 +4,7 @@
 #include "engine/folder_rules.h"
 #include "engine/path_text.h"
 #include "platform/file_system.h"
+#include "platform/resource_file.h"
 
 #include <cstring>
 
@@ -25,10 +26,17 @@ void DeleteCleanupList(const char* folder)
 
 void ExtractPayload(const char* folder)
 {
+    platform::ResourceFileReader reader;
+    // The catalogue lists each folder's files together: a folder is checked, and made, for the
+    // first of them only.
+    char made[kPathBufferSize] = {};
     for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
         char path[kPathBufferSize];
         if (!JoinPath(path, folder, PayloadCatalogue.slots[i])) continue;
-        EnsureParentDirectories(path);
-        WriteResourceToFile(static_cast<std::uint16_t>(kFirstPayloadResourceId + i), kPayloadResourceType, path);
+        if (!InSameFolder(path, made)) {
+            made[0] = '\0';
+            if (EnsureParentDirectories(path)) CopyPath(made, path);
+        }
+        WriteResourceToFile(static_cast<std::uint16_t>(kFirstPayloadResourceId + i), kPayloadResourceType, path, reader);
     }
 }

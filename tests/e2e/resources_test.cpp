@@ -7,6 +7,7 @@
 #include "tests/support/test_folder.h"
 
 #include <windows.h>
+#include <imagehlp.h>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,49 @@ TEST_P(SetupResources, VersionTitleIconAndManifest)
     bool release = std::string(GetParam()).find("win32") != std::string::npos;
     EXPECT_NE(manifest.find(release ? "processorArchitecture=\"x86\"" : "processorArchitecture=\"amd64\""),
               std::string::npos);
+}
+
+template <class T>
+T ReadAt(const std::string& bytes, std::size_t at)
+{
+    T value{};
+    if (at + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+// The section that holds the resources is read-only, as Windows' own linker makes it: the
+// payload is then mapped as shared pages of the file, never copy-on-write memory charged to the
+// commit limit. The header's checksum was made again after the change.
+TEST_P(SetupResources, ResourceSectionIsReadOnlyAndTheChecksumHolds)
+{
+    std::string image = ReadWholeFile(path_);
+    ASSERT_EQ(image.substr(0, 2), "MZ");
+    auto nt = ReadAt<std::uint32_t>(image, 0x3C);
+    ASSERT_EQ(image.substr(nt, 4), std::string("PE\0\0", 4));
+    auto file = ReadAt<IMAGE_FILE_HEADER>(image, nt + 4);
+    std::size_t optional = nt + 4 + sizeof file;
+    bool wide = ReadAt<WORD>(image, optional) == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
+    std::size_t directories = optional + (wide ? offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory)
+                                               : offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory));
+    auto resources = ReadAt<IMAGE_DATA_DIRECTORY>(image, directories + IMAGE_DIRECTORY_ENTRY_RESOURCE * sizeof(IMAGE_DATA_DIRECTORY));
+    ASSERT_NE(resources.VirtualAddress, 0u);
+    int holding = 0;
+    for (WORD i = 0; i < file.NumberOfSections; ++i) {
+        auto section = ReadAt<IMAGE_SECTION_HEADER>(image, optional + file.SizeOfOptionalHeader + i * sizeof(IMAGE_SECTION_HEADER));
+        if (resources.VirtualAddress < section.VirtualAddress ||
+            resources.VirtualAddress - section.VirtualAddress >= section.Misc.VirtualSize)
+            continue;
+        ++holding;
+        EXPECT_EQ(section.Characteristics & IMAGE_SCN_MEM_WRITE, 0u) << "resources in a writable section";
+        EXPECT_NE(section.Characteristics & IMAGE_SCN_MEM_READ, 0u);
+        EXPECT_GE(section.Misc.VirtualSize, resources.Size) << "the payload lies in it";
+    }
+    EXPECT_EQ(holding, 1);
+
+    DWORD stored = 0, computed = 0;
+    ASSERT_EQ(MapFileAndCheckSumA(path_.c_str(), &stored, &computed), static_cast<DWORD>(CHECKSUM_SUCCESS));
+    EXPECT_EQ(stored, computed);
+    EXPECT_NE(stored, 0u);
 }
 
 struct SkinPicture {

@@ -1,5 +1,8 @@
 #include "engine/file_helpers.h"
+#include "engine/path_text.h"
 #include "engine/usage_reports.h"
+#include "platform/resource_file.h"
+#include "platform/resources.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
 
@@ -9,6 +12,15 @@ namespace {
 
 const char kTestEntry[] = "first payload entry"; // resource IMV 5000 of the test program
 
+// Resource IMV 5001 of the test program: two chunks and part of a third, byte i being this.
+const std::size_t kLargeEntrySize = 2 * platform::kResourceChunkSize + 75713;
+std::string LargeEntry()
+{
+    std::string bytes(kLargeEntrySize, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) % 251);
+    return bytes;
+}
+
 TEST(WriteResourceToFile, WritesTheWholeResourceOverAnOlderFile)
 {
     TestFolder folder("resource");
@@ -16,6 +28,94 @@ TEST(WriteResourceToFile, WritesTheWholeResourceOverAnOlderFile)
     ASSERT_TRUE(WriteWholeFile(path, std::string(1000, 'o')));
     EXPECT_TRUE(WriteResourceToFile(5000, "IMV", path.c_str()));
     EXPECT_EQ(ReadWholeFile(path), kTestEntry);
+}
+
+// Each resource whole, through one reader for the run and through one of its own, whatever its
+// size against the chunk the bytes move in; an older, longer file is cut to the new size.
+TEST(WriteResourceToFile, WritesEachResourceWholeThroughOneReaderOrItsOwn)
+{
+    ASSERT_EQ(platform::kResourceChunkSize, 256u * 1024u);
+    struct Case {
+        std::uint16_t id;
+        std::string bytes;
+    } cases[] = {{5000, kTestEntry}, {5001, LargeEntry()}, {5000, kTestEntry}, {5001, LargeEntry()}};
+    TestFolder folder("resource-run");
+    platform::ResourceFileReader reader;
+    int n = 0;
+    for (const Case& c : cases) {
+        platform::ResourceBytes bytes;
+        ASSERT_TRUE(platform::FindOwnResource(c.id, "IMV", &bytes));
+        EXPECT_TRUE(reader.ReadsFromProgramFile(bytes)) << "read from the file, not the mapped image";
+        for (bool shared : {true, false}) {
+            SCOPED_TRACE(std::to_string(c.id) + (shared ? " shared" : " own"));
+            std::string path = folder / ("entry" + std::to_string(n++) + ".dat");
+            ASSERT_TRUE(WriteWholeFile(path, std::string(kLargeEntrySize + 4096, 'o')));
+            EXPECT_TRUE(shared ? WriteResourceToFile(c.id, "IMV", path.c_str(), reader)
+                               : WriteResourceToFile(c.id, "IMV", path.c_str()));
+            EXPECT_TRUE(ReadWholeFile(path) == c.bytes);
+        }
+    }
+}
+
+// Where a resource's bytes lie in the program's file: only where the section stores them as
+// they are mapped.
+TEST(SectionFileOffset, FindsBytesOnlyInTheStoredPartOfTheSection)
+{
+    const platform::ImageSection section = {0x10000, 0x3000, 0x8000, 0x2000}; // the last 0x1000 zero-filled
+    struct Case {
+        std::uint32_t rva, size;
+        bool found;
+        std::uint64_t offset;
+    } cases[] = {
+        {0x10000, 0x10, true, 0x8000},    // at the start
+        {0x10123, 0x100, true, 0x8123},   // inside
+        {0x11F00, 0x100, true, 0x9F00},   // ending where the stored bytes end
+        {0x11F00, 0x101, false, 0},       // one byte into the zero-filled part
+        {0x12000, 0x0, true, 0xA000},     // empty, right at the end of the stored part
+        {0x12800, 0x10, false, 0},        // in the zero-filled part
+        {0x0FFF0, 0x20, false, 0},        // starting before the section
+        {0x13000, 0x10, false, 0},        // after it
+        {0x10000, 0xFFFFFFFF, false, 0},  // a size that would wrap around
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rva);
+        std::uint64_t offset = 0;
+        EXPECT_EQ(platform::SectionFileOffset(section, c.rva, c.size, &offset), c.found);
+        if (c.found) {
+            EXPECT_EQ(offset, c.offset);
+        }
+    }
+    std::uint64_t offset = 0;
+    EXPECT_FALSE(platform::SectionFileOffset({0x10000, 0x3000, 0x8100, 0x2000}, 0x10000, 0x10, &offset))
+        << "stored bytes off a 512-byte boundary: the loader maps them from elsewhere";
+    EXPECT_TRUE(platform::SectionFileOffset({0x10000, 0, 0x8000, 0x2000}, 0x11000, 0x1000, &offset))
+        << "no size in memory: the stored size stands for it";
+    EXPECT_EQ(offset, 0x9000u);
+    EXPECT_TRUE(platform::SectionFileOffset({0x10000, 0x1800, 0x8000, 0x2000}, 0x11000, 0x800, &offset))
+        << "stored bytes beyond the size in memory are only padding";
+    EXPECT_FALSE(platform::SectionFileOffset({0x10000, 0x1800, 0x8000, 0x2000}, 0x11000, 0x801, &offset));
+}
+
+TEST(InSameFolder, ComparesTheTextsUpToTheLastSeparator)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"C:/mv/a.dll", "C:/mv/b.dll", true},
+        {"C:/mv/config/a.cfg", "C:/mv/config/b.cfg", true},
+        {"C:/mv/a.dll", "C:/mv/config/a.cfg", false},
+        {"C:/mv/config/a.cfg", "C:/mv/a.dll", false},
+        {"C:/mv/config/a.cfg", "C:/mv/data/a.cfg", false},
+        {"C:/mv/data/a", "C:/mv/datb/a", false},
+        {"C:\\mv\\a.dll", "C:\\mv\\b.dll", true},
+        {"C:\\mv\\a.dll", "C:/mv/b.dll", false},
+        {"C:/mv/a.dll", "", false},
+        {"", "", false},
+        {"a.dll", "b.dll", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InSameFolder(c.a, c.b), c.same) << c.a << " | " << c.b;
 }
 
 TEST(WriteResourceToFile, MissingResourceLeavesAnEmptyFile)
