@@ -39,13 +39,19 @@ bool ProgramFileOffset(const ResourceBytes& bytes, std::uint64_t* offset)
     return false;
 }
 
-bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, std::uint32_t size)
+// Sequential reads from one position: under Wine a read at an explicit offset costs a round trip
+// to the server on top of the read itself.
+bool Seek(HANDLE file, std::uint64_t offset)
 {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool ReadWhole(HANDLE file, void* buffer, std::uint32_t size)
+{
     DWORD read = 0;
-    return ReadFile(file, buffer, size, &read, &at) && read == size;
+    return ReadFile(file, buffer, size, &read, nullptr) && read == size;
 }
 
 } // namespace
@@ -76,9 +82,10 @@ bool ResourceFileReader::WriteTo(const ResourceBytes& bytes, HANDLE file)
 {
     std::uint64_t offset = 0;
     if (!program_ || !buffer_ || !ProgramFileOffset(bytes, &offset)) return WriteBlock(file, bytes.data, bytes.size);
+    if (!Seek(program_.Get(), offset)) return false;
     for (std::uint32_t done = 0; done < bytes.size;) {
         std::uint32_t chunk = bytes.size - done < kResourceChunkSize ? bytes.size - done : kResourceChunkSize;
-        if (!ReadAt(program_.Get(), offset + done, buffer_.get(), chunk)) return false;
+        if (!ReadWhole(program_.Get(), buffer_.get(), chunk)) return false;
         if (!WriteBlock(file, buffer_.get(), chunk)) return false;
         done += chunk;
     }

@@ -32,6 +32,7 @@ bool SectionFileOffset(const ImageSection& section, std::uint32_t rva, std::uint
 inline constexpr std::uint32_t kResourceChunkSize = 256 * 1024;
 
 // Opens the program's own file once, for a run of resource writes; one buffer serves them all.
+// It keeps its place in the file between reads, so it serves one thread.
 class ResourceFileReader {
 public:
     ResourceFileReader();
