@@ -14,7 +14,11 @@ int FailedInstallExitStatus(InstallOutcome outcome)
 
 std::string UnwrittenFileLine(const UnwrittenFile& file)
 {
-    return "write file error " + std::to_string(file.error) + " " + file.path;
+    // The path as the log gives every other path: with backslashes.
+    std::string path = file.path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return "write file error " + std::to_string(file.error) + " " + path;
 }
 
 void LogUnwrittenFiles(const UnwrittenFiles& unwritten)

@@ -23,7 +23,8 @@ using UnwrittenFiles = std::vector<UnwrittenFile>;
 // Complete only when every payload file was written whole and the uninstall data too.
 InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool uninstallDataWritten);
 
-// The install log's line for a payload file that could not be written.
+// The install log's line for a payload file that could not be written: "write file error ",
+// the error code, a space and the file's path with backslashes.
 std::string UnwrittenFileLine(const UnwrittenFile& file);
 // Appends one such line per file to the install log; a complete install adds nothing.
 void LogUnwrittenFiles(const UnwrittenFiles& unwritten);

@@ -43,7 +43,7 @@ TEST(InstallOutcome, EachUnwrittenFileGetsOneLogLineWithItsCodeAndPath)
 {
     EXPECT_EQ(UnwrittenFileLine({"C:\\Program Files\\mv\\movani.exe", 32}),
               "write file error 32 C:\\Program Files\\mv\\movani.exe");
-    EXPECT_EQ(UnwrittenFileLine({"D:\\mv\\config\\a.cfg", 681}), "write file error 681 D:\\mv\\config\\a.cfg");
+    EXPECT_EQ(UnwrittenFileLine({"D:/mv/config/a.cfg", 681}), "write file error 681 D:\\mv\\config\\a.cfg");
 
     InstallLog::StartFresh().Line("create file succeed");
     LogUnwrittenFiles({});
