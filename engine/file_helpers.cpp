@@ -1,9 +1,11 @@
 #include "engine/file_helpers.h"
 
 #include "engine/path_text.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/resources.h"
+#include "platform/text_conversion.h"
 
 #include <cstring>
 
@@ -24,26 +26,34 @@ void RemoveLink(const char* path)
 
 } // namespace
 
-bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path)
+bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, std::int32_t* error)
 {
     platform::ResourceFileReader reader;
-    return WriteResourceToFile(id, type, path, reader);
+    return WriteResourceToFile(id, type, path, reader, error);
 }
 
-bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader)
+bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader,
+                         std::int32_t* error)
 {
+    std::int32_t ignored = 0;
+    if (!error) error = &ignored;
+    *error = 0;
     platform::ResourceBytes bytes;
-    if (!platform::FindOwnResource(id, type, &bytes)) {
-        platform::CreateEmptyFile(path);
-        return true;
+    bool found = platform::FindOwnResource(id, type, &bytes);
+    // Never written through what stands under the name: a link there is replaced, not followed.
+    platform::FileReplacement file;
+    if (!file.Open(path, platform::FileReplacement::Sharing::None)) {
+        *error = file.Error();
+        return false;
     }
-    UniqueHandle file = platform::CreateFileExclusive(path);
-    if (!file) return false;
-    if (reader.WriteTo(bytes, file.Get())) return true;
-    // A write cut short (a full drive) would leave a file that looks installed but is not whole;
-    // the file was truncated when it was opened, so nothing else is lost by removing it.
-    file.Reset();
-    platform::DeleteOneFile(path);
+    // A write cut short (a full drive) would leave a file that looks installed but is not whole:
+    // it is removed, and an older file under the name stays as it was.
+    if (found && !reader.WriteTo(bytes, file.Handle())) {
+        *error = platform::LastErrorCode();
+        return false;
+    }
+    if (file.Commit()) return true;
+    *error = file.Error();
     return false;
 }
 

@@ -12,6 +12,3 @@ bool JoinPath(char (&out)[kPathBufferSize], const char* a, const char* b);
 bool JoinPath(char (&out)[kPathBufferSize], const char* a, const char* b, const char* c);
 // out := text, zero-filled behind it; false (out untouched) when it needs more than 259 characters.
 bool CopyPath(char (&out)[kPathBufferSize], const char* text);
-// True when a and b name entries of one folder: their texts agree up to and including the
-// last separator ("/" or "\\"), and there is one.
-bool InSameFolder(const char* a, const char* b);
