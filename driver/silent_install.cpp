@@ -2,6 +2,7 @@
 
 #include "engine/folder_rules.h"
 #include "engine/install_worker.h"
+#include "engine/payload_integrity.h"
 #include "engine/path_text.h"
 #include "engine/usage_reports.h"
 #include "platform/process.h"
@@ -22,6 +23,7 @@ bool TakeFolderArgument(const char* argument, char (&dir)[kPathBufferSize])
 
 int RunSilentInstall(RunMode mode, const char* folderArgument)
 {
+    if (!PayloadIsIntact()) return kExitStatusDamagedCopy;
     // The folder is settled before anything is sent or written: a refused one changes nothing.
     if (mode == RunMode::SilentWithFolder) {
         if (!TakeFolderArgument(folderArgument, installState.installDir)) return kExitStatusFolderRefused;
