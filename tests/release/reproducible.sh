@@ -46,7 +46,8 @@ if [ "$first" != "$second" ]; then
 fi
 
 # A changed payload file is in the next build, and its old content is gone.
-changed=$(find "$work/client" -type f -size +64k | sort | head -1)
+# The largest file: the client's programs may share their bytes, its largest library does not.
+changed=$(find "$work/client" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
 name=${changed#"$work/client/"}
 cp "$changed" "$work/old-content"
 mark="changed payload file $RANDOM$RANDOM"
