@@ -15,7 +15,8 @@
 // publisher's web presence: agreementPageUrl, publisherName, publisherUrl.
 #pragma once
 
+// Only .cpp files include it, directly: CMakeLists.txt finds them when the build is configured.
 #if !__has_include("movani_edition_values.h")
-#error "a source that includes engine/edition.h is compiled once per edition; configure the build again (cmake) so that CMakeLists.txt finds it"
+#error "engine/edition.h belongs in .cpp files only, which are compiled once per edition: configure the build again (cmake) after adding it to one"
 #endif
 #include "movani_edition_values.h"
