@@ -4,6 +4,7 @@
 #include "tests/e2e/install_checks.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
+#include "tests/support/setup_build.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
@@ -17,8 +18,16 @@
 
 namespace {
 
-const char kDefaultFolder[] = "C:\\Program Files\\movani4826_pwke";
+const std::string kDefaultFolder = DefaultInstallFolder();
 const char kStubLog[] = "C:\\stub.log";
+
+// The folder as the install report names it, with "/" separators.
+std::string SlashForm(std::string folder)
+{
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    return folder;
+}
 
 class SilentInstall : public ::testing::Test {
 protected:
@@ -59,19 +68,17 @@ TEST_F(SilentInstall, DefaultFolderGetsTheWholeInstall)
     EXPECT_EQ(starts[0].commandLine, "\"" + starts[0].module + "\" 68635409_4826/2.4400.12900_n/2 startinstall");
     EXPECT_EQ(starts[1].module, std::string(kDefaultFolder) + "\\Tallyport.exe");
     EXPECT_EQ(starts[1].commandLine,
-              "\"C:/Program Files/movani4826_pwke/Tallyport.exe\" 68635409_4826/2.4400.12900_n/0 install");
+              "\"" + SlashForm(kDefaultFolder) + "/Tallyport.exe\" 68635409_4826/2.4400.12900_n/0 install");
 }
 
 TEST_F(SilentInstall, VendorKeySelectsInstallReportCodeOne)
 {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kelto", &key), ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(PlantRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\kelto", "", ""));
     ASSERT_EQ(RunSetup("/verysilent"), 1);
     auto starts = Starts();
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1].commandLine,
-              "\"C:/Program Files/movani4826_pwke/Tallyport.exe\" 68635409_4826/2.4400.12900_n/1 install");
+              "\"" + SlashForm(kDefaultFolder) + "/Tallyport.exe\" 68635409_4826/2.4400.12900_n/1 install");
 }
 
 TEST_F(SilentInstall, ExplicitFolderTakesQuestionMarksAsSpaces)

@@ -5,6 +5,20 @@
 
 WIZARD_TITLE='movani4826_Ondravel专版'
 
+# Process ids. "$!" of a setup started with "$WINE64" is the launcher's: waiting for it gives the
+# setup's exit status with either build. Its windows carry the pid of the Unix process that runs
+# the program, which for the 32-bit build under WOW64 is another one, started by the launcher:
+# find windows by name or size, and processes with xdo_program_pids.
+# Prints the Unix ids of this prefix's processes whose command line names $1 (say setup.exe).
+xdo_program_pids() {
+  local name=$1 proc
+  for proc in /proc/[0-9]*; do
+    { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    { tr '\0' ' ' <"$proc/cmdline"; } 2>/dev/null | grep -qF "$name" && echo "${proc#/proc/}"
+  done
+  return 0
+}
+
 # Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
 xdo_wait_window() {
   local name=$1 seconds=${2:-20} id
