@@ -45,6 +45,19 @@ xdo_wait_sized_window() {
   return 1
 }
 
+# Waits until the window shows fully opaque, up to $2 seconds: a page fades in and takes no click
+# before that, and under emulation or load the fade takes longer than its 18 ticks. Wine removes
+# _NET_WM_WINDOW_OPACITY when a layered window becomes opaque.
+xdo_wait_opaque() {
+  local window=$1 seconds=${2:-20}
+  for _ in $(seq $((seconds * 20))); do
+    xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -q 'not found' && return 0
+    sleep 0.05
+  done
+  echo "window $window did not become opaque within ${seconds}s" >&2
+  return 1
+}
+
 # Waits until no visible window of that name is left, up to $2 seconds.
 xdo_wait_gone() {
   local name=$1 seconds=${2:-20}
