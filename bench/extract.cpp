@@ -82,17 +82,20 @@ void TimeStep(const char* name, Step step)
 void Steps()
 {
     char copy[kPathBufferSize] = {};
-    TimeStep("previous-shortcuts", [] { RemovePreviousDesktopShortcuts(); });
+    TimeStep("previous-shortcuts", [] { RemovePreviousDesktopShortcuts(installState.installDir); });
     ToSlashForm(copy);
     TimeStep("previous-entry", [&] { RemovePreviousUninstallEntry(copy); });
     TimeStep("cleanup", [] { DeleteCleanupList(installState.installDir); });
-    TimeStep("extraction", [] { ExtractPayload(installState.installDir); });
+    TimeStep("extraction", [] {
+        UnwrittenFiles unwritten;
+        ExtractPayload(installState.installDir, unwritten);
+    });
     TimeStep("install-report", [] { SendInstallReport(installState.installDir); });
     ToBackslashForm();
     TimeStep("uninstall-data", [] { WriteUninstallData(installState.installDir); });
-    TimeStep("desktop-shortcuts", [] { CreateDesktopShortcuts(); });
-    TimeStep("start-menu-group", [] { CreateStartMenuGroup(); });
-    TimeStep("registry", [] { RegisterClient(); });
+    TimeStep("desktop-shortcuts", [] { CreateDesktopShortcuts(installState.installDir); });
+    TimeStep("start-menu-group", [] { CreateStartMenuGroup(installState.installDir); });
+    TimeStep("registry", [] { RegisterClient(installState.installDir); });
 }
 
 } // namespace
@@ -110,7 +113,8 @@ int main(int argc, char** argv)
         if (!CopyPath(folder, argv[2]) || !ToSlashForm(folder, copy)) return 2;
         QueryPerformanceCounter(&start);
         DeleteCleanupList(folder);
-        ExtractPayload(folder);
+        UnwrittenFiles unwritten;
+        ExtractPayload(folder, unwritten);
         QueryPerformanceCounter(&end);
     } else if (std::strcmp(argv[1], "worker") == 0) {
         if (!CopyPath(installState.installDir, argv[2])) return 2;

@@ -1,6 +1,7 @@
 #include "driver/silent_install.h"
 
 #include "engine/folder_rules.h"
+#include "engine/install_target.h"
 #include "engine/install_worker.h"
 #include "engine/path_text.h"
 #include "engine/usage_reports.h"
@@ -16,8 +17,13 @@ bool TakeFolderArgument(const char* argument, char (&dir)[kPathBufferSize])
     if (!CopyPath(folder, argument)) return false;
     for (char& c : folder)
         if (c == '?') c = ' ';
-    if (!IsInstallableFolder(folder)) return false;
+    if (!IsInstallTarget(folder)) return false;
     return CopyPath(dir, folder);
+}
+
+int ExitStatusFor(InstallOutcome outcome)
+{
+    return outcome == InstallOutcome::Complete ? kExitStatusAfterRun : FailedInstallExitStatus(outcome);
 }
 
 int RunSilentInstall(RunMode mode, const char* folderArgument)
@@ -28,13 +34,14 @@ int RunSilentInstall(RunMode mode, const char* folderArgument)
     } else {
         char resolved[kPathBufferSize];
         if (!CopyPath(resolved, installState.installDir) || !ResolveInstallDir(resolved) ||
-            !IsInstallableFolder(resolved))
+            !IsInstallTarget(resolved))
             return kExitStatusFolderRefused;
         CopyPath(installState.installDir, resolved);
     }
     SendStartReport();
     installState.autoRun = false;
-    if (!platform::StartDetachedThread(InstallWorker)) return kExitStatusAfterRun;
+    // Without a thread of its own the install runs here; it is never skipped.
+    if (!platform::StartDetachedThread(InstallWorker)) InstallWorker(nullptr);
     while (!installState.installDone.load(std::memory_order_acquire)) platform::SleepFor(kDonePollMs);
-    return kExitStatusAfterRun;
+    return ExitStatusFor(installState.outcome);
 }

@@ -1,9 +1,11 @@
 #include "engine/file_helpers.h"
 
 #include "engine/path_text.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/resources.h"
+#include "platform/text_conversion.h"
 
 #include <cstring>
 
@@ -24,21 +26,28 @@ void RemoveLink(const char* path)
 
 } // namespace
 
-bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path)
+bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, std::int32_t* error)
 {
+    std::int32_t ignored = 0;
+    if (!error) error = &ignored;
+    *error = 0;
     platform::ResourceBytes bytes;
-    if (!platform::FindOwnResource(id, type, &bytes)) {
-        platform::CreateEmptyFile(path);
-        return true;
+    bool found = platform::FindOwnResource(id, type, &bytes);
+    // Never written through what stands under the name: a link there is replaced, not followed.
+    platform::FileReplacement file;
+    if (!file.Open(path, platform::FileReplacement::Sharing::None)) {
+        *error = file.Error();
+        return false;
     }
-    UniqueHandle file = platform::CreateFileExclusive(path);
-    if (!file) return false;
-    // Straight from the mapped resource: no copy of the payload is ever made.
-    if (platform::WriteBlock(file.Get(), bytes.data, bytes.size)) return true;
-    // A write cut short (a full drive) would leave a file that looks installed but is not whole;
-    // the file was truncated when it was opened, so nothing else is lost by removing it.
-    file.Reset();
-    platform::DeleteOneFile(path);
+    // Straight from the mapped resource: no copy of the payload is ever made. A write cut short
+    // (a full drive) would leave a file that looks installed but is not whole: it is removed,
+    // and an older file under the name stays as it was.
+    if (found && !platform::WriteBlock(file.Handle(), bytes.data, bytes.size)) {
+        *error = platform::LastErrorCode();
+        return false;
+    }
+    if (file.Commit()) return true;
+    *error = file.Error();
     return false;
 }
 

@@ -5,11 +5,12 @@
 
 inline constexpr std::uint32_t kProgramWaitMs = 3000;
 
-// Writes resource (id, type) of the setup's own module to path, whole, in one write. A missing
-// resource leaves an empty file and counts as success; a file that cannot be created keeps
-// its old content and gives false; a file whose write fails is removed and gives false.
-bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path);
-
+// Writes resource (id, type) of the setup's own module to path, whole, in one write, as a new
+// file: a symbolic or hard link under the name is replaced, and what it points at is untouched.
+// A missing resource leaves an empty file and counts as success. False, with *error (when
+// given) the last-error code, when the file cannot be written whole; an older file under the
+// name (read-only, held open) then keeps its content.
+bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, std::int32_t* error = nullptr);
 // Deletes a folder with everything in it, as far as it can. A junction or symbolic link is
 // removed itself; what it points at is never entered.
 void RemoveTree(const char* dir);

@@ -6,7 +6,7 @@
 
 static_assert(sizeof(EditionConstants::initialInstallDir) <= kPathBufferSize);
 
-InstallState installState = {MOVANI_EDITION_INITIAL_INSTALL_DIR, true, true, true, false, false};
+InstallState installState = {MOVANI_EDITION_INITIAL_INSTALL_DIR, true, true, true, false, false, InstallOutcome::Refused, false};
 
 void ResetInstallState()
 {
@@ -18,4 +18,8 @@ void ResetInstallState()
     installState.autoRun = true;
     installState.hideAutoRunOption = false;
     installState.installDone.store(false, std::memory_order_release);
+    installState.outcome = InstallOutcome::Refused;
+    installState.installStarted.store(false, std::memory_order_release);
 }
+
+bool ClaimInstall() { return !installState.installStarted.exchange(true, std::memory_order_acq_rel); }

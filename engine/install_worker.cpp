@@ -1,7 +1,9 @@
 #include "engine/install_worker.h"
 
-#include "engine/folder_rules.h"
+#include "engine/install_outcome.h"
 #include "engine/install_state.h"
+#include "engine/install_target.h"
+#include "engine/path_text.h"
 #include "engine/payload.h"
 #include "engine/previous_install.h"
 #include "engine/registration.h"
@@ -11,26 +13,41 @@
 #include "platform/process.h"
 
 namespace {
+
 constexpr std::uint32_t kPauseBeforeExtractionMs = 1000;
+
+void Finish(InstallOutcome outcome)
+{
+    installState.outcome = outcome;
+    installState.installDone.store(true, std::memory_order_release);
 }
 
-// The earlier data file is read before the cleanup deletes it; everything after the extraction
-// sees the folder with backslashes and no trailing one. No step stops the ones after it.
+} // namespace
+
+// The folder is taken once, checked, and every step gets it in the form it needs: nothing a
+// page does meanwhile changes where files go. No step stops the ones after it.
 DWORD WINAPI InstallWorker(void*)
 {
-    RemovePreviousDesktopShortcuts();
-    char backslashCopy[kPathBufferSize] = {};
-    ToSlashForm(backslashCopy);
-    RemovePreviousUninstallEntry(backslashCopy);
-    DeleteCleanupList(installState.installDir);
+    if (!ClaimInstall()) return 0; // one install per process: the first worker reports for it
+    InstallTarget target;
+    if (!TakeInstallTarget(installState.installDir, target)) {
+        Finish(InstallOutcome::Refused);
+        return 0;
+    }
+    RemovePreviousDesktopShortcuts(target.chosen);
+    RemovePreviousUninstallEntry(target.backslashCopy);
+    DeleteCleanupList(target.slash);
     platform::SleepFor(kPauseBeforeExtractionMs);
-    ExtractPayload(installState.installDir);
-    SendInstallReport(installState.installDir);
-    ToBackslashForm();
-    WriteUninstallData(installState.installDir);
-    if (installState.createShortcuts) CreateDesktopShortcuts();
-    CreateStartMenuGroup();
-    RegisterClient();
-    installState.installDone.store(true, std::memory_order_release);
+    UnwrittenFiles unwritten;
+    ExtractPayload(target.slash, unwritten);
+    SendInstallReport(target.slash);
+    bool dataWritten = WriteUninstallData(target.backslash);
+    if (installState.createShortcuts) CreateDesktopShortcuts(target.backslash);
+    CreateStartMenuGroup(target.backslash);
+    RegisterClient(target.backslash);
+    LogUnwrittenFiles(unwritten);
+    // The pages start the client from the folder the files went to.
+    CopyPath(installState.installDir, target.backslash);
+    Finish(JudgeInstall(unwritten, dataWritten));
     return 0;
 }

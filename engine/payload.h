@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/counted_path_table.h"
+#include "engine/install_outcome.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,4 +21,7 @@ extern const CountedPathTable<kCleanupEntryCount> CleanupList;
 
 // Both take the install folder in its slash form, ending with "/".
 void DeleteCleanupList(const char* folder);
-void ExtractPayload(const char* folder);
+// Writes every catalogue entry below folder, each as a new file, never through a link planted
+// there (a link to a folder below it is removed, or nothing goes below it). Each file that
+// could not be written whole is added to unwritten.
+void ExtractPayload(const char* folder, UnwrittenFiles& unwritten);

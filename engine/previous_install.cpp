@@ -72,10 +72,10 @@ bool IsPlainName(const char* name)
     return std::wcspbrk(wide, L"\\/:") == nullptr && std::wcsstr(wide, L"..") == nullptr;
 }
 
-void RemovePreviousDesktopShortcuts()
+void RemovePreviousDesktopShortcuts(const char* folder)
 {
     char dataPath[kPathBufferSize];
-    if (!ChoosePreviousInstallData(installState.installDir, dataPath)) return;
+    if (!ChoosePreviousInstallData(folder, dataPath)) return;
     PreviousInstallData data;
     if (!ReadPreviousInstallData(dataPath, &data)) return;
     char desktop[kPathBufferSize];

@@ -38,9 +38,9 @@ bool IsInnoSetupLog(const PreviousInstallData& data);
 bool IsPlainName(const char* name);
 
 // Deletes, on the all-users desktop, the earlier shortcut named by the first field (not for an
-// Inno Setup log) and the one named after the name field with ".lnk". Reads installState.installDir
-// as the install worker finds it at its start.
-void RemovePreviousDesktopShortcuts();
+// Inno Setup log) and the one named after the name field with ".lnk". folder is the install
+// folder as it was chosen, read where the earlier data file lies.
+void RemovePreviousDesktopShortcuts(const char* folder);
 
 // Deletes the uninstall keys named by the earlier data file in folder (backslash form).
 void RemovePreviousUninstallEntry(const char* folder);

@@ -81,9 +81,8 @@ bool BuildInstalledCommand(char (&out)[kPathBufferSize], const char* folder, con
     return JoinPath(out, built, arguments);
 }
 
-void RegisterClient()
+void RegisterClient(const char* folder)
 {
-    const char* folder = installState.installDir;
     char uninstallKey[kPathBufferSize];
     if (!JoinPath(uninstallKey, kUninstallKeyPrefix, EditionConstants::displayName)) return;
     char uninstallCommand[kPathBufferSize];

@@ -36,6 +36,6 @@ bool WriteRegistryString(const char* rootName, const char* keyPath, const char* 
 bool BuildInstalledCommand(char (&out)[kPathBufferSize], const char* folder, const char* command);
 
 // Writes the uninstall entry, the vendor value and, when installState.autoRun is set, the Run
-// value, for installState.installDir (backslashes, no trailing one). A value whose data would
+// value, for the client in folder (backslashes, no trailing one). A value whose data would
 // not fit 259 characters is left out rather than written cut short.
-void RegisterClient();
+void RegisterClient(const char* folder);

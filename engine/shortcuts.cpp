@@ -17,9 +17,9 @@ const char kClientProgram[] = "movani.exe";
 const char kShortcutExtension[] = ".lnk";
 
 // folder\program: a shortcut's target inside the install folder.
-bool InstalledProgram(char (&out)[kPathBufferSize], const char* program)
+bool InstalledProgram(char (&out)[kPathBufferSize], const char* folder, const char* program)
 {
-    return JoinPath(out, installState.installDir, "\\", program);
+    return JoinPath(out, folder, "\\", program);
 }
 
 void CreateShortcutIn(const char* target, const char* folder, const char* name)
@@ -88,10 +88,10 @@ void CreateShellShortcut(const char* target, const char* linkPath)
     platform::SaveShellLink(target, workingDirectory, SW_SHOWNORMAL, wideLink);
 }
 
-void CreateDesktopShortcuts()
+void CreateDesktopShortcuts(const char* folder)
 {
     char target[kPathBufferSize];
-    if (!InstalledProgram(target, kClientProgram)) return;
+    if (!InstalledProgram(target, folder, kClientProgram)) return;
     {
         ComInitialization com;
         CreateQuickLaunchAndPinnedShortcuts(target);
@@ -100,7 +100,7 @@ void CreateDesktopShortcuts()
     CreateCommonDesktopShortcut(target);
 }
 
-void CreateStartMenuGroup()
+void CreateStartMenuGroup(const char* folder)
 {
     char programs[kPathBufferSize];
     if (!platform::GetSpecialFolderPath(platform::kCommonProgramsFolder, programs)) return;
@@ -113,9 +113,9 @@ void CreateStartMenuGroup()
     char repair[kPathBufferSize];
     char uninstaller[kPathBufferSize];
     char uninstallName[kPathBufferSize];
-    if (InstalledProgram(client, kClientProgram)) CreateShortcutIn(client, groupFolder, EditionConstants::shortcutName);
-    if (InstalledProgram(repair, kRepairProgram)) CreateShortcutIn(repair, groupFolder, kRepairShortcutName);
-    if (InstalledProgram(uninstaller, EditionConstants::uninstallerName) &&
+    if (InstalledProgram(client, folder, kClientProgram)) CreateShortcutIn(client, groupFolder, EditionConstants::shortcutName);
+    if (InstalledProgram(repair, folder, kRepairProgram)) CreateShortcutIn(repair, groupFolder, kRepairShortcutName);
+    if (InstalledProgram(uninstaller, folder, EditionConstants::uninstallerName) &&
         JoinPath(uninstallName, kUninstallShortcutWord, EditionConstants::displayName))
         CreateShortcutIn(uninstaller, groupFolder, uninstallName);
 }

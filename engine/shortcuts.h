@@ -22,9 +22,10 @@ void CreateShellShortcut(const char* target, const char* linkPath);
 
 // The Quick Launch shortcut, the pinned one (after asking the shell to pin it; a shell that
 // refuses changes nothing) and the all-users desktop one, each deleted first where it is
-// named so. Used only when installState.createShortcuts is set.
-void CreateDesktopShortcuts();
+// named so, for the client in folder (backslashes, no trailing one). Used only when
+// installState.createShortcuts is set.
+void CreateDesktopShortcuts(const char* folder);
 
 // The all-users Start-menu group named after the display name, with the client, LSP-repair
-// and uninstall shortcuts. Made on every install.
-void CreateStartMenuGroup();
+// and uninstall shortcuts of the client in folder. Made on every install.
+void CreateStartMenuGroup(const char* folder);

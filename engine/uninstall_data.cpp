@@ -4,6 +4,7 @@
 #include "engine/install_log.h"
 #include "engine/install_state.h"
 #include "engine/path_text.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/text_conversion.h"
@@ -58,29 +59,26 @@ void BuildUninstallData(unsigned char (&image)[kUninstallDataSize])
     }
 }
 
-void WriteUninstallData(const char* folder)
+bool WriteUninstallData(const char* folder)
 {
     InstallLog log = InstallLog::StartFresh();
     char path[kPathBufferSize];
-    if (!JoinPath(path, folder, "\\", kUninstallDataName)) return;
-    if (platform::PathExists(path)) {
-        log.Line("path file exit");
-        platform::DeleteOneFile(path);
-    }
-    wchar_t widePath[kPathBufferSize] = {};
-    platform::AnsiToWide(path, widePath, kPathBufferSize);
-    std::int32_t error = 0;
-    UniqueHandle file = platform::CreateSharedFileForWriting(widePath, &error);
-    log.Line(path);
-    if (!file) {
-        log.Line("open failed");
-        log.SignedNumber("error code   ", error);
-        return;
-    }
-    log.Line("create file succeed");
+    if (!JoinPath(path, folder, "\\", kUninstallDataName)) return false;
+    if (platform::PathExists(path)) log.Line("path file exit");
     unsigned char image[kUninstallDataSize];
     BuildUninstallData(image);
-    platform::WriteBlock(file.Get(), image, sizeof image);
-    file.Reset();
+    // A new file replaces the old one, so a link planted under the name is never written through.
+    platform::FileReplacement file;
+    bool written = file.Open(path, platform::FileReplacement::Sharing::All) &&
+                   platform::WriteBlock(file.Handle(), image, sizeof image) && file.Commit();
+    std::int32_t error = file.Error() != 0 ? file.Error() : platform::LastErrorCode();
+    log.Line(path);
+    if (!written) {
+        log.Line("open failed");
+        log.SignedNumber("error code   ", error);
+        return false;
+    }
+    log.Line("create file succeed");
     platform::SleepFor(kPauseAfterDataFileMs);
+    return true;
 }

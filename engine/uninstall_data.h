@@ -25,6 +25,6 @@ extern const CountedPathTable<kUninstallEntryCount> UninstallDataEntries;
 void BuildUninstallData(unsigned char (&image)[kUninstallDataSize]);
 
 // Starts the install log afresh, then replaces folder\uninstall.dat (folder: backslashes, no
-// trailing one) and logs how that went. A folder whose data file path would not fit 259
-// characters gets no data file and an empty log.
-void WriteUninstallData(const char* folder);
+// trailing one) with a new file and logs how that went; true when the file was written whole.
+// A folder whose data file path would not fit 259 characters gets no data file and an empty log.
+bool WriteUninstallData(const char* folder);

@@ -14,11 +14,17 @@
 #include "wizard/page_dialogs.h"
 #include "wizard/second_main_dlg.h"
 #include "wizard/progress_launch.h"
+#include "wizard/show_at_position.h"
+
+#include <atomic>
 
 namespace {
 
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 constexpr DWORD kImageStyle = WS_CHILD | WS_VISIBLE;
+
+// From the click that starts the custom-install page's thread until that thread ends.
+std::atomic<bool> customPageOpen{false};
 
 } // namespace
 
@@ -36,6 +42,10 @@ LRESULT FirstMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, 
         if (wParam != 0) break;
         OnClick(static_cast<int>(lParam));
         return 0;
+    case WM_SHOWWINDOW:
+        // Back from the custom-install page: the page is the user's again (the frame shows it).
+        if (wParam == kShowAtPositionRequest) leaving_ = false;
+        break;
     case WM_DESTROY:
         if (registered_) {
             if (CMessageLoop* loop = AppModule().GetMessageLoop()) {
@@ -109,8 +119,13 @@ void FirstMainDlg::OnClick(int id)
 
 void FirstMainDlg::QuickInstall()
 {
+    if (leaving_ || CustomPageOpen()) return;
+    leaving_ = true; // a click that comes while a message of these checks is up does nothing
     if (CloseClientWindows(PageAsk())) pageProcessExit(0);
-    if (!CheckQuickInstall(agreement_.state != 0, installState.installDir, PageFolderOps())) return;
+    if (!CheckQuickInstall(agreement_.state != 0, installState.installDir, PageFolderOps())) {
+        leaving_ = false;
+        return;
+    }
     SendQuickInstallReport();
     installState.autoRun = false;
     frame_.StartFade(kFadeOutTimerId);
@@ -119,23 +134,39 @@ void FirstMainDlg::QuickInstall()
 
 void FirstMainDlg::CustomInstall()
 {
+    if (leaving_ || CustomPageOpen()) return;
     if (agreement_.state == 0) {
+        leaving_ = true;
         TellUser(kAgreementMissingText);
+        leaving_ = false;
         return;
     }
+    leaving_ = true;
+    customPageOpen.store(true, std::memory_order_release);
     installState.autoRun = true;
     frame_.StartFade(kCustomInstallTimerId);
     if (!startPageThread(pageRunner, Handle())) {
         // Without its thread the custom-install page never comes: the welcome page takes back
         // its fade-out and stays, so the user can try again or install quickly.
+        CustomPageClosed();
+        leaving_ = false;
         platform::StopWindowTimer(Handle(), kCustomInstallTimerId);
         frame_.StartFade(kFadeInTimerId);
     }
 }
 
+bool CustomPageOpen() { return customPageOpen.load(std::memory_order_acquire); }
+
+void CustomPageClosed() { customPageOpen.store(false, std::memory_order_release); }
+
 DWORD WINAPI pageRunner(void* welcomePage)
 {
-    SecondMainDlg page(static_cast<HWND>(welcomePage));
-    page.DoModal(platform::ActiveWindow());
+    {
+        // The folder browser is a shell object: the shell wants a single-threaded apartment.
+        ComInitialization com;
+        SecondMainDlg page(static_cast<HWND>(welcomePage));
+        page.DoModal(platform::ActiveWindow());
+    }
+    CustomPageClosed();
     return 0;
 }

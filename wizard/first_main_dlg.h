@@ -45,6 +45,9 @@ private:
     void CustomInstall();
 
     PageFrame frame_{WizardPage::FirstMainDlg};
+    // From a quick or custom install click until the page is the user's again: a second click
+    // meanwhile (the page fading, a message of the checks up, an install started) does nothing.
+    bool leaving_ = false;
     CAlphaImage logo_;
     CAlphaImage notice_;
     CPngButton quickInstall_;
@@ -54,5 +57,11 @@ private:
     bool registered_ = false;
 };
 
-// The custom-install page's thread: runs the page modally; parameter is the welcome page.
+// The custom-install page's thread: runs the page modally, with COM initialised for the folder
+// browser; parameter is the welcome page.
 DWORD WINAPI pageRunner(void* welcomePage);
+// True from the click that starts that thread until the thread ends: at most one
+// custom-install page exists, and no quick install starts beside it.
+bool CustomPageOpen();
+// The thread's last act.
+void CustomPageClosed();

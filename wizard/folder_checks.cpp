@@ -1,6 +1,7 @@
 #include "wizard/folder_checks.h"
 
 #include "engine/folder_rules.h"
+#include "engine/install_target.h"
 #include "platform/file_system.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 FolderCheckOps EngineFolderOps()
 {
     FolderCheckOps ops;
+    ops.isInstallTarget = IsInstallTarget;
     ops.ensureParentDirectories = EnsureParentDirectories;
     ops.hasIllegalPathChars = HasIllegalPathChars;
     ops.freeSpaceMiB = GetFreeSpaceMiB;
@@ -36,44 +38,38 @@ bool Refuse(const char* text, const FolderCheckOps& ops)
 bool CheckQuickInstall(bool agreed, const char* installDir, const FolderCheckOps& ops)
 {
     if (!agreed) return Refuse(kAgreementMissingText, ops);
-    if (!ops.ensureParentDirectories(installDir)) return Refuse(kDefaultFolderMissingText, ops);
+    if (!ops.isInstallTarget(installDir) || !ops.ensureParentDirectories(installDir))
+        return Refuse(kDefaultFolderMissingText, ops);
     if (!EnoughSpace(installDir, ops)) return Refuse(kDiskSpaceText, ops);
     return true;
 }
 
-void ReadFolderText(const char* text, char (&installDir)[kPathBufferSize])
+bool ReadFolderText(const char* text, char (&folder)[kPathBufferSize])
 {
-    std::size_t length = strnlen(text, kPathBufferSize - 1);
-    std::memcpy(installDir, text, length);
-    installDir[length] = '\0';
-    if (length > 0 && installDir[length - 1] == '\\') installDir[length - 1] = '\0';
-}
-
-bool IsDriveRoot(const char* folder)
-{
-    if (folder[0] == '\0' || folder[1] != ':') return false;
-    return folder[2] == '\0' || (folder[2] == '\\' && folder[3] == '\0');
-}
-
-bool CheckFolderOnNext(const char* installDir, const FolderCheckOps& ops)
-{
-    // Only a folder below a drive root: "D:\\" typed keeps one "\" and would be the root itself.
-    bool form = std::strlen(installDir) >= 3 && installDir[1] == ':' && installDir[2] == '\\' &&
-                !IsDriveRoot(installDir);
-    if (!form || !ops.ensureParentDirectories(installDir)) return Refuse(kFolderMissingText, ops);
-    if (ops.hasIllegalPathChars(installDir)) return Refuse(kIllegalCharsText, ops);
-    if (!EnoughSpace(installDir, ops)) return Refuse(kDiskSpaceText, ops);
-    if (ops.pathExists(installDir) && ops.ask(kOverwriteQuestionText) == IDNO) return false;
+    std::size_t length = strnlen(text, kPathBufferSize);
+    if (length > kPathBufferSize - 1) return false;
+    std::memcpy(folder, text, length);
+    folder[length] = '\0';
+    if (length > 0 && folder[length - 1] == '\\') folder[length - 1] = '\0';
     return true;
 }
 
-bool CheckFolderOnEnter(const char* installDir, const FolderCheckOps& ops)
+bool CheckFolderOnNext(const char* folder, const FolderCheckOps& ops)
+{
+    if (!ops.isInstallTarget(folder) || !ops.ensureParentDirectories(folder)) return Refuse(kFolderMissingText, ops);
+    if (ops.hasIllegalPathChars(folder)) return Refuse(kIllegalCharsText, ops);
+    if (!EnoughSpace(folder, ops)) return Refuse(kDiskSpaceText, ops);
+    if (ops.pathExists(folder) && ops.ask(kOverwriteQuestionText) == IDNO) return false;
+    return true;
+}
+
+bool CheckFolderOnEnter(const char* folder, const FolderCheckOps& ops)
 {
     // A drive root exists, so it would be offered for overwriting first; it is refused before that.
-    if (IsDriveRoot(installDir)) return Refuse(kIllegalFolderText, ops);
-    if (ops.pathExists(installDir) && ops.ask(kOverwriteQuestionOnEnterText) == IDNO) return false;
-    if (installDir[0] == '\0' || !ops.ensureParentDirectories(installDir)) return Refuse(kIllegalFolderText, ops);
-    if (!EnoughSpace(installDir, ops)) return Refuse(kDiskSpaceText, ops);
+    if (!ops.isInstallTarget(folder)) return Refuse(kIllegalFolderText, ops);
+    if (ops.pathExists(folder) && ops.ask(kOverwriteQuestionOnEnterText) == IDNO) return false;
+    if (!ops.ensureParentDirectories(folder)) return Refuse(kIllegalFolderText, ops);
+    if (!EnoughSpace(folder, ops)) return Refuse(kDiskSpaceText, ops);
     return true;
 }
 
@@ -90,5 +86,15 @@ bool ComposeBrowsedFolder(const char* picked, const char* leafName, char (&out)[
     if (needsSeparator) composed[at++] = '\\';
     std::memcpy(composed + at, leaf, std::strlen(leaf) + 1);
     std::memcpy(out, composed, total + 1);
+    return true;
+}
+
+bool AcceptBrowsedFolder(const char* picked, const char* leafName, char (&out)[kPathBufferSize],
+                         const FolderCheckOps& ops)
+{
+    char composed[kPathBufferSize];
+    if (!ComposeBrowsedFolder(picked, leafName, composed) || !ops.isInstallTarget(composed))
+        return Refuse(kIllegalFolderText, ops);
+    std::memcpy(out, composed, sizeof composed);
     return true;
 }

@@ -21,6 +21,7 @@ inline constexpr char kFallbackLeafName[] = "movani";
 
 // The operations behind the checks. Each is required.
 struct FolderCheckOps {
+    std::function<bool(const char* folder)> isInstallTarget;
     std::function<bool(const char* path)> ensureParentDirectories;
     std::function<bool(const char* folder)> hasIllegalPathChars;
     std::function<float(const char* path)> freeSpaceMiB;
@@ -32,22 +33,27 @@ struct FolderCheckOps {
 // The engine's folder rules and PathFileExistsA; tell and ask are left to the caller.
 FolderCheckOps EngineFolderOps();
 
-// Quick install: agreement, then the default folder's parents, then the free space. Shows the
+// Every check comes before anything is created: a folder that is no install target (see
+// IsInstallTarget) is refused first, with the action's own message for a bad path.
+
+// Quick install: agreement, then the folder and its parents, then the free space. Shows the
 // message of the first check that fails and returns false; true when the install may start.
 bool CheckQuickInstall(bool agreed, const char* installDir, const FolderCheckOps& ops);
 
-// The edit box's text as the install folder: cut to 259 characters, one trailing "\" dropped.
-void ReadFolderText(const char* text, char (&installDir)[kPathBufferSize]);
+// The edit box's text as a folder, one trailing "\" dropped. False, and folder untouched, for
+// a text over 259 characters: it is refused, never cut.
+bool ReadFolderText(const char* text, char (&folder)[kPathBufferSize]);
 
-// "D:" or "D:\": a folder that would put the install, and its cleanup, at a drive's root.
-bool IsDriveRoot(const char* folder);
-
-// The next button: form and parents, characters, space, then the overwrite question.
-bool CheckFolderOnNext(const char* installDir, const FolderCheckOps& ops);
-// Enter in the page: the overwrite question first, then the folder's parents and the space.
-bool CheckFolderOnEnter(const char* installDir, const FolderCheckOps& ops);
+// The next button: the folder and its parents, characters, space, then the overwrite question.
+bool CheckFolderOnNext(const char* folder, const FolderCheckOps& ops);
+// Enter in the page: the folder, the overwrite question, then its parents and the space.
+bool CheckFolderOnEnter(const char* folder, const FolderCheckOps& ops);
 
 // The folder that a pick in the folder browser makes: the picked folder, a "\" unless it ends
 // with one, and the leaf name (kFallbackLeafName when leafName is empty). False, and out left
 // unchanged, when the result would not fit 259 characters.
 bool ComposeBrowsedFolder(const char* picked, const char* leafName, char (&out)[kPathBufferSize]);
+// The folder browser's pick as the install folder: composed as above and then checked. A pick
+// that does not fit or is no install target is refused with kIllegalFolderText, out untouched.
+bool AcceptBrowsedFolder(const char* picked, const char* leafName, char (&out)[kPathBufferSize],
+                         const FolderCheckOps& ops);

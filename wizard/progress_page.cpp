@@ -1,5 +1,6 @@
 #include "wizard/progress_page.h"
 
+#include "engine/install_outcome.h"
 #include "engine/install_state.h"
 #include "engine/install_worker.h"
 #include "platform/image.h"
@@ -8,6 +9,7 @@
 #include "platform/window_timers.h"
 #include "skin/skin_image.h"
 #include "wizard/finish_page.h"
+#include "wizard/page_dialogs.h"
 
 namespace {
 
@@ -116,10 +118,17 @@ void ThirdMainDlg::PaintBar()
                            0);
 }
 
+// Only a complete install gets the completion notice and the client started; any other ends
+// the process with the status that says so, after a notice in the same style.
 void ThirdMainDlg::RunFinishWindow()
 {
-    CFinishDlg finish;
-    finish.DoModal(platform::ActiveWindow());
+    if (installState.outcome == InstallOutcome::Complete) {
+        CFinishDlg finish;
+        finish.DoModal(platform::ActiveWindow());
+        return;
+    }
+    TellUser(kInstallIncompleteText);
+    pageProcessExit(static_cast<std::uint32_t>(FailedInstallExitStatus(installState.outcome)));
 }
 
 LRESULT ThirdMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+inline constexpr char kInstallIncompleteText[] = "安装未完成\n部分文件正在使用或无法写入\n请关闭莫瓦后重新安装";
+
 // How the page starts the install: start runs routine on a new thread and says whether it could.
 struct InstallWorkerStart {
     bool (*start)(DWORD(WINAPI* routine)(void*));

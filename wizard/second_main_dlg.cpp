@@ -13,6 +13,8 @@
 #include "wizard/show_at_position.h"
 #include "wizard/progress_launch.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
@@ -92,28 +94,44 @@ void SecondMainDlg::OnClick(int id)
     }
 }
 
-void SecondMainDlg::ReadFolder()
+// The folder stays the page's own until the install starts: a refused text never reaches
+// installDir, so it cannot become the folder of a later quick install.
+bool SecondMainDlg::ReadFolder(char (&folder)[kPathBufferSize])
 {
     if (TerminateClient(PageAsk())) pageProcessExit(0);
-    char text[kPathBufferSize];
+    // One character more than a folder may have, so that a longer text is seen and refused.
+    char text[kPathBufferSize + 1] = {};
     platform::ReadWindowText(pathEdit_, text, sizeof text);
-    ReadFolderText(text, installState.installDir);
+    return ReadFolderText(text, folder);
 }
 
 void SecondMainDlg::ValidateAndStartInstall()
 {
-    ReadFolder();
-    if (CheckFolderOnNext(installState.installDir, PageFolderOps())) StartInstall();
+    if (leaving_) return;
+    leaving_ = true; // a click that comes while a message of these checks is up does nothing
+    char folder[kPathBufferSize];
+    if (!ReadFolder(folder))
+        TellUser(kFolderMissingText);
+    else if (CheckFolderOnNext(folder, PageFolderOps()))
+        return StartInstall(folder);
+    leaving_ = false;
 }
 
 void SecondMainDlg::ValidateOnEnter()
 {
-    ReadFolder();
-    if (CheckFolderOnEnter(installState.installDir, PageFolderOps())) StartInstall();
+    if (leaving_) return;
+    leaving_ = true;
+    char folder[kPathBufferSize];
+    if (!ReadFolder(folder))
+        TellUser(kIllegalFolderText);
+    else if (CheckFolderOnEnter(folder, PageFolderOps()))
+        return StartInstall(folder);
+    leaving_ = false;
 }
 
-void SecondMainDlg::StartInstall()
+void SecondMainDlg::StartInstall(const char (&folder)[kPathBufferSize])
 {
+    std::memcpy(installState.installDir, folder, sizeof installState.installDir);
     installState.createShortcuts = shortcut_.state != 0;
     installState.autoRun = autoRun_.state != 0;
     frame_.StartFade(kFadeOutTimerId);
@@ -122,18 +140,21 @@ void SecondMainDlg::StartInstall()
 
 void SecondMainDlg::BrowseForFolder()
 {
+    if (leaving_) return;
     char picked[MAX_PATH];
     platform::BrowseOutcome outcome = platform::BrowseForFolder(Handle(), kBrowseTitle, picked);
     if (outcome == platform::BrowseOutcome::NoAllocator) return;
-    // A pick too long for the leaf name is refused: installDir and the edit box stay as they were.
+    // A refused pick leaves installDir and the edit box as they were.
     if (outcome == platform::BrowseOutcome::Picked &&
-        !ComposeBrowsedFolder(picked, EditionConstants::folderLeafName, installState.installDir))
+        !AcceptBrowsedFolder(picked, EditionConstants::folderLeafName, installState.installDir, PageFolderOps()))
         return;
     platform::WriteWindowText(pathEdit_, installState.installDir);
 }
 
 void SecondMainDlg::GoBack()
 {
+    if (leaving_) return;
+    leaving_ = true;
     RECT rect = {};
     platform::ScreenRect(Handle(), &rect);
     platform::PostToWindow(welcomePage_, WM_SHOWWINDOW, kShowAtPositionRequest,

@@ -3,6 +3,7 @@
 // a user-interface thread of its own.
 #pragma once
 
+#include "engine/install_state.h"
 #include "platform/dialog_impl.h"
 #include "platform/unique_owner.h"
 #include "skin/alpha_image.h"
@@ -35,11 +36,11 @@ protected:
 private:
     void SetUp();
     void OnClick(int id);
-    // The edit box's text into installDir; false when the setup is to stop for a running client.
-    void ReadFolder();
+    // The edit box's text as a folder; false for a text too long to be one.
+    bool ReadFolder(char (&folder)[kPathBufferSize]);
     void ValidateAndStartInstall();
     void ValidateOnEnter();
-    void StartInstall();
+    void StartInstall(const char (&folder)[kPathBufferSize]);
     void BrowseForFolder();
     void GoBack();
     void OnFadeEnd(FadeEnd end, std::uint32_t timerId);
@@ -54,4 +55,7 @@ private:
     HWND pathEdit_ = nullptr;
     CPngButton back_;
     UniqueFont editFont_;
+    // Set while the checks run and for good once the page heads for the install or back: the
+    // page's actions then do nothing, so one page starts at most one install.
+    bool leaving_ = false;
 };

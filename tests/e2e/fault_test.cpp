@@ -44,7 +44,7 @@ TEST_F(Fault, FullDriveEndsTheInstallAndASecondRunCompletesIt)
     ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, nullptr, &free));
     ASSERT_LT(free.QuadPart, 12ull << 20);
 
-    ASSERT_EQ(RunSetup("/verysilent x E:\\mv"), 1) << "installDone is set";
+    ASSERT_EQ(RunSetup("/verysilent x E:\\mv"), 3) << "the install ran and is not complete";
     int whole = WholeFileCount("E:\\mv");
     EXPECT_GT(whole, 0);
     EXPECT_LT(whole, 107) << "the drive filled up during the extraction";
@@ -103,13 +103,15 @@ TEST_F(Fault, TwoSetupsAtOnceIntoTwoFoldersBothComplete)
 }
 
 // Into one folder, both end, and the folder holds one complete install: a file that one setup
-// holds while it writes it is written whole by that one.
+// holds while it writes it is written whole by that one, and the other says it could not.
 TEST_F(Fault, TwoSetupsAtOnceIntoOneFolderLeaveACompleteInstall)
 {
     StartedSetup first("/verysilent x D:\\mv");
     StartedSetup second("/verysilent x D:\\mv");
-    EXPECT_EQ(first.Wait(), 1);
-    EXPECT_EQ(second.Wait(), 1);
+    int firstStatus = first.Wait();
+    int secondStatus = second.Wait();
+    EXPECT_TRUE(firstStatus == 1 || firstStatus == 3) << firstStatus;
+    EXPECT_TRUE(secondStatus == 1 || secondStatus == 3) << secondStatus;
     ExpectCompleteInstall("D:\\mv");
     EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData());
     ExpectRegistration("D:\\mv");

@@ -174,6 +174,8 @@ TEST_F(SilentInstall, RefusedFoldersChangeNothing)
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
+// A held client file is kept as it was and the rest is installed, but the install is not
+// complete: status 3, and the log names the file after the registration lines.
 TEST_F(SilentInstall, ReinstallClearsOldFoldersAndKeepsFilesInUse)
 {
     ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
@@ -187,8 +189,12 @@ TEST_F(SilentInstall, ReinstallClearsOldFoldersAndKeepsFilesInUse)
     HANDLE held = CreateFileA("D:\\mv\\mvcore.dll", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 3);
     CloseHandle(held);
+    std::string log = ReadWholeFile(kInstallLogFile);
+    const std::string unwritten = "write file error 5 D:\\mv\\mvcore.dll\r\n";
+    EXPECT_EQ(log.size() - log.rfind(unwritten), unwritten.size()) << "one line, last: " << log;
+    EXPECT_EQ(log.find("write file error"), log.rfind(unwritten)) << log;
 
     EXPECT_EQ(ReadWholeFile("D:\\mv\\mvcore.dll"), "held open by a running program");
     EXPECT_EQ(ReadWholeFile("D:\\mv\\config\\readonly.cfg"), "read-only");
@@ -341,14 +347,15 @@ TEST_F(SilentInstall, EarlierDataFilesOfAnyShapeEndTheInstall)
     }
 }
 
-// A folder that cannot be written gets no data file, and the install still ends as usual.
+// A folder that cannot be written gets no data file; the install still registers and ends, and
+// says that it is not complete.
 // D:\blocked is a file: nothing can be made below it, and the folder may also name it itself.
 TEST_F(SilentInstall, UnwritableFolderStillRegistersAndEnds)
 {
     const std::string blocking = "a file where the folder should be";
     ASSERT_TRUE(WriteWholeFile("D:\\blocked", blocking));
     for (const std::string folder : {"D:\\blocked\\mv", "D:\\blocked"}) {
-        ASSERT_EQ(RunSetup("/verysilent x " + folder), 1) << "installDone is set";
+        ASSERT_EQ(RunSetup("/verysilent x " + folder), 3) << "the install ran and is not complete";
         EXPECT_FALSE(FileExists(folder + "\\uninstall.dat"));
         std::string log = ReadWholeFile(kInstallLogFile);
         EXPECT_EQ(log.rfind(folder + "\\uninstall.dat\r\nopen failed\r\nerror code   3\r\nvalue data: ", 0), 0u) << log;
@@ -369,6 +376,69 @@ TEST_F(SilentInstall, ProfileWithoutQuickLaunchGetsTheOtherShortcuts)
     EXPECT_FALSE(FileExists(shortcuts[1].link));
     EXPECT_FALSE(DirectoryExists(QuickLaunchFolder())) << "the setup makes no Quick Launch folder";
     for (std::size_t i = 2; i < shortcuts.size(); ++i) ExpectShortcut(shortcuts[i]);
+}
+
+} // namespace
+
+namespace {
+
+// tests/e2e/fixtures/SilentInstall.LinkedFolderIsRefused.sh makes D:\\linked a link to D:\\target,
+// which holds what an earlier client left there (config\\keep.cfg, data\\keep.dat).
+TEST_F(SilentInstall, LinkedFolderIsRefused)
+{
+    ASSERT_EQ(GetFileAttributesA("D:\\linked") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+    for (const char* folder : {"D:\\linked", "D:\\linked\\"})
+        EXPECT_EQ(RunSetup(std::string("/verysilent x ") + folder), 2) << folder;
+    EXPECT_EQ(ReadWholeFile("D:\\target\\config\\keep.cfg"), "keep");
+    EXPECT_EQ(ReadWholeFile("D:\\target\\data\\keep.dat"), "keep");
+    EXPECT_FALSE(FileExists("D:\\target\\movani.exe"));
+    EXPECT_TRUE(Starts().empty()) << "no report is sent for a refused folder";
+}
+
+// tests/e2e/fixtures/SilentInstall.LinksUnderClientNamesAreReplaced.sh plants in D:\\mv, before
+// the run, movani.exe as a symbolic link to D:\\outside\\linked.exe and Tallyport.exe as a hard
+// link to D:\\outside\\hard.exe. Each name gets the client's file; the files outside keep theirs.
+TEST_F(SilentInstall, LinksUnderClientNamesAreReplaced)
+{
+    ASSERT_EQ(ReadWholeFile("D:\\mv\\movani.exe"), "outside, linked");
+    ASSERT_EQ(ReadWholeFile("D:\\mv\\Tallyport.exe"), "outside, hard-linked");
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    EXPECT_EQ(ReadWholeFile("D:\\outside\\linked.exe"), "outside, linked");
+    EXPECT_EQ(ReadWholeFile("D:\\outside\\hard.exe"), "outside, hard-linked");
+    ExpectCompleteInstall("D:\\mv");
+}
+
+// tests/e2e/fixtures/SilentInstall.LinkedClientFolderIsNeverEntered.sh makes D:\\mv\\data, a folder
+// of the client, a link to D:\\outside-data. Windows removes such a link in the cleanup and the
+// install completes; Wine cannot remove it, so nothing may go below it: the data files are
+// missing, each has its log line, and the install says it is not complete.
+TEST_F(SilentInstall, LinkedClientFolderIsNeverEntered)
+{
+    ASSERT_EQ(GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+    int status = RunSetup("/verysilent x D:\\mv");
+    EXPECT_EQ(ReadWholeFile("D:\\outside-data\\keep.dat"), "keep");
+    WIN32_FIND_DATAA data;
+    int outsideFiles = 0;
+    HANDLE find = FindFirstFileA("D:\\outside-data\\*", &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do outsideFiles += (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        while (FindNextFileA(find, &data));
+        FindClose(find);
+    }
+    EXPECT_EQ(outsideFiles, 1) << "nothing was written through the link";
+    if (GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT) {
+        EXPECT_EQ(status, 3);
+        std::string log = ReadWholeFile(kInstallLogFile);
+        for (int i = 0; i < PayloadCatalogue.count; ++i) {
+            std::string entry = PayloadCatalogue.slots[i];
+            if (entry.rfind("data/", 0) != 0) continue;
+            EXPECT_NE(log.find("write file error 681 " + InstalledFile("D:\\mv", i) + "\r\n"), std::string::npos)
+                << entry << "\n" << log;
+        }
+    } else {
+        EXPECT_EQ(status, 1);
+        ExpectCompleteInstall("D:\\mv");
+    }
 }
 
 } // namespace

@@ -366,3 +366,63 @@ TEST_F(WizardPages, AgreementLinkOpensTheAgreementPageInTheBrowser)
 }
 
 } // namespace
+
+namespace {
+
+// Two clicks posted at once: the second comes while the welcome page already fades out, and
+// must open no second custom-install page.
+TEST_F(WizardPages, TwoClicksOnCustomInstallOpenOnePage)
+{
+    RunningProgram setup(SetupExe());
+    HWND welcome = WaitForPage(setup.Id());
+    ASSERT_NE(welcome, nullptr);
+    Click(welcome, 2003);
+    Click(welcome, 2003);
+    HWND custom = WaitForCustomPage(setup.Id(), welcome);
+    ASSERT_NE(custom, nullptr);
+    Sleep(1500); // long past both fades: a second page would be up by now
+    std::vector<HWND> pages;
+    for (HWND w : VisibleWindows(setup.Id(), EditionConstants::windowTitle))
+        if (w != welcome) pages.push_back(w);
+    EXPECT_EQ(pages.size(), 1u) << "custom-install pages";
+    // Quick install, clicked on the hidden welcome page meanwhile, starts nothing either.
+    Click(welcome, 2000);
+    Sleep(500);
+    EXPECT_EQ(Reports().find("quickinstall"), std::string::npos) << Reports();
+    EXPECT_FALSE(IsWindowVisible(welcome));
+}
+
+// A client file held open cannot be replaced: the wizard says the install did not complete,
+// starts no client and ends with status 3.
+TEST_F(WizardPages, HeldFileGivesTheIncompleteNoticeAndStatusThree)
+{
+    const std::string folder = "C:\\Program Files\\movani4826_pwke";
+    ASSERT_TRUE(MakeFolders(folder));
+    ASSERT_TRUE(WriteWholeFile(folder + "\\mvcore.dll", "held open by a running program"));
+    HANDLE held = CreateFileA((folder + "\\mvcore.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    RunningProgram setup(SetupExe());
+    HWND welcome = WaitForPage(setup.Id());
+    ASSERT_NE(welcome, nullptr);
+    Click(welcome, 2000);
+    HWND notice = nullptr;
+    for (int i = 0; i < 3000 && !notice; ++i, Sleep(10))
+        for (HWND w : VisibleWindows(setup.Id()))
+            if (DialogText(w).find("安装未完成") != std::string::npos) notice = w;
+    ASSERT_NE(notice, nullptr) << "no incomplete notice";
+    EXPECT_EQ(DialogText(notice), std::string("安装未完成\n部分文件正在使用或无法写入\n请关闭莫瓦后重新安装") + "continue")
+        << "the text, then the one button";
+    PostMessageA(notice, WM_LBUTTONUP, 0, 1);
+    DWORD status = 99;
+    ASSERT_TRUE(setup.Ended(10000, &status));
+    CloseHandle(held);
+    EXPECT_EQ(status, 3u);
+    EXPECT_EQ(ReadWholeFile(folder + "\\mvcore.dll"), "held open by a running program");
+    EXPECT_TRUE(FileExists(folder + "\\movani.exe")) << "the rest was installed";
+    for (const StubStart& start : ReadStubLog(kStubLog))
+        EXPECT_EQ(start.commandLine.find("movani.exe"), std::string::npos) << "the client was started: " << start.commandLine;
+    std::string log = ReadWholeFile("C:\\windows\\install.log");
+    EXPECT_NE(log.find("write file error 5 " + folder + "\\mvcore.dll\r\n"), std::string::npos) << log;
+}
+
+} // namespace

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace {
 
 const char kTestEntry[] = "first payload entry"; // resource IMV 5000 of the test program
@@ -28,17 +33,68 @@ TEST(WriteResourceToFile, MissingResourceLeavesAnEmptyFile)
     EXPECT_EQ(ReadWholeFile(path), "");
 }
 
-TEST(WriteResourceToFile, FileInUseKeepsItsContent)
+// The names in folder, sorted: a write leaves no file of its own behind.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
+            names.push_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What cannot be replaced keeps its content, and the caller gets the reason.
+TEST(WriteResourceToFile, HeldReadOnlyOrUnreachableFilesKeepTheirContentAndGiveTheCode)
 {
     TestFolder folder("in-use");
-    std::string path = folder / "locked.dat";
-    ASSERT_TRUE(WriteWholeFile(path, "old content"));
-    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WriteResourceToFile(5000, "IMV", path.c_str()));
-    CloseHandle(held);
-    EXPECT_EQ(ReadWholeFile(path), "old content");
-    EXPECT_FALSE(WriteResourceToFile(5000, "IMV", (folder / "no-such-folder\\x.dat").c_str()));
+    std::string held = folder / "locked.dat";
+    std::string readOnly = folder / "readonly.dat";
+    ASSERT_TRUE(WriteWholeFile(held, "old content"));
+    ASSERT_TRUE(WriteWholeFile(readOnly, "read-only content"));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::string path;
+        std::int32_t error;
+    } cases[] = {
+        {held, ERROR_ACCESS_DENIED}, // the name cannot be taken over while the file is open
+        {readOnly, ERROR_ACCESS_DENIED},
+        {folder / "no-such-folder\\x.dat", ERROR_PATH_NOT_FOUND},
+        {folder.Path(), ERROR_ACCESS_DENIED}, // a folder under the name
+    };
+    for (const Case& c : cases) {
+        std::int32_t error = 0;
+        EXPECT_FALSE(WriteResourceToFile(5000, "IMV", c.path.c_str(), &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    CloseHandle(holder);
+    EXPECT_EQ(ReadWholeFile(held), "old content");
+    EXPECT_EQ(ReadWholeFile(readOnly), "read-only content");
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"locked.dat", "readonly.dat"}));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A hard link under the name is another name of a file elsewhere: the name gets a new file of
+// its own, and the file elsewhere keeps its content.
+TEST(WriteResourceToFile, AHardLinkUnderTheNameIsReplacedNotWrittenThrough)
+{
+    TestFolder folder("hard-link");
+    std::string outside = folder / "outside.dat";
+    std::string name = folder / "movani.exe";
+    ASSERT_TRUE(WriteWholeFile(outside, "outside content"));
+    ASSERT_TRUE(CreateHardLinkA(name.c_str(), outside.c_str(), nullptr));
+    ASSERT_EQ(ReadWholeFile(name), "outside content");
+    EXPECT_TRUE(WriteResourceToFile(5000, "IMV", name.c_str()));
+    EXPECT_EQ(ReadWholeFile(name), kTestEntry);
+    EXPECT_EQ(ReadWholeFile(outside), "outside content");
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"movani.exe", "outside.dat"}));
 }
 
 TEST(RemoveTree, RemovesEverythingItCanAndKeepsReadOnlyFiles)

@@ -2,6 +2,7 @@
 // replaced: a started thread gets the welcome page, which fades out and hides; a thread that
 // cannot start leaves the page fading back in.
 #include "engine/install_state.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/page_probe.h"
 #include "wizard/first_main_dlg.h"
 #include "wizard/page_frame.h"
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        CustomPageClosed(); // no recorded start ran the page's thread
         FirstMainDlg::startPageThread = savedStarter_;
         installState.autoRun = savedAutoRun_;
         std::memcpy(installState.installDir, savedDir_, sizeof savedDir_);
@@ -91,7 +93,44 @@ TEST_F(FirstMainDlgTest, CustomInstallHandsTheWelcomePageToThePageThreadOrFadesB
         EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visibleAtTheEnd);
         EXPECT_FALSE(KillTimer(window, c.timerAfterClick)) << "the fade's timer ends with its last tick";
         DestroyWindow(window);
+        CustomPageClosed(); // the recorded start ran no thread to say so
     }
+}
+
+// Two clicks before the page could change (a double click, or one while the page fades) start
+// one custom-install page; so does a quick install clicked while that page is open.
+TEST_F(FirstMainDlgTest, SecondClicksWhileThePageLeavesStartNothingMore)
+{
+    threadStarts = true;
+    FirstMainDlg page;
+    HWND window = page.Create(nullptr);
+    ASSERT_TRUE(window);
+    ShowOpaque(window);
+    // A quick install that got past the guard would stop at this folder with a message.
+    std::strcpy(installState.installDir, "C:\\");
+    ModalScript script({[](HWND dialog) { EndDialog(dialog, IDOK); }});
+    PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
+    PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
+    PostMessageA(window, WM_LBUTTONUP, 0, kQuickInstallButtonId);
+    MSG message;
+    while (PeekMessageA(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(CustomPageOpen());
+    EXPECT_TRUE(installState.autoRun) << "quick install clears it first";
+    EXPECT_EQ(script.StepsRun(), 0u) << "no message came up for the quick install";
+
+    // Back on the welcome page while the custom page still fades out: still nothing.
+    PostMessageA(window, WM_SHOWWINDOW, 50000, 0);
+    PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
+    while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(starts.size(), 1u);
+    // Once that page's thread has ended, custom install opens it again.
+    CustomPageClosed();
+    PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
+    while (PeekMessageA(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(starts.size(), 2u);
+    CustomPageClosed();
+    DestroyWindow(window);
 }
 
 } // namespace

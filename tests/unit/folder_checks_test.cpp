@@ -29,32 +29,25 @@ struct RecordingOps {
 std::string Tell(const char* text) { return std::string("tell:") + text; }
 std::string Ask(const char* text) { return std::string("ask:") + text; }
 
-std::string Read(const char* text)
+// What the page takes from its edit box: the folder, or "refused" for a text it will not take.
+std::string Read(const std::string& text)
 {
     char dir[kPathBufferSize];
     std::memset(dir, 'x', sizeof dir);
-    ReadFolderText(text, dir);
+    if (!ReadFolderText(text.c_str(), dir)) return "refused";
     return dir;
 }
 
-TEST(ReadFolderText, DropsOneTrailingBackslashAndCutsAt259)
+TEST(ReadFolderText, DropsOneTrailingBackslashAndRefusesWhatIsTooLongInsteadOfCuttingIt)
 {
     EXPECT_EQ(Read("C:\\Games\\movani\\"), "C:\\Games\\movani");
     EXPECT_EQ(Read("C:\\Games\\\\"), "C:\\Games\\");
     EXPECT_EQ(Read("D:\\"), "D:");
     EXPECT_EQ(Read(""), "");
-    std::string longText = "C:\\" + std::string(300, 'a');
-    EXPECT_EQ(Read(longText.c_str()), longText.substr(0, 259));
-}
-
-TEST(IsDriveRoot, OnlyADriveWithNothingBelowIt)
-{
-    EXPECT_TRUE(IsDriveRoot("D:"));
-    EXPECT_TRUE(IsDriveRoot("D:\\"));
-    EXPECT_FALSE(IsDriveRoot("D:\\a"));
-    EXPECT_FALSE(IsDriveRoot("D:a"));
-    EXPECT_FALSE(IsDriveRoot(""));
-    EXPECT_FALSE(IsDriveRoot("movani"));
+    const std::string longest = "C:\\" + std::string(256, 'a');
+    EXPECT_EQ(Read(longest), longest);
+    EXPECT_EQ(Read(longest + "a"), "refused");
+    EXPECT_EQ(Read("C:\\" + std::string(300, 'a')), "refused");
 }
 
 // Both orders on folders of a real scratch area. Space is the engine's own reading of drive C:,
@@ -75,16 +68,24 @@ TEST(FolderChecks, NextAndEnterRefuseOrAskInTheirOwnOrder)
     const Case cases[] = {
         {fresh, true, IDYES, true, {}},
         {fresh, false, IDYES, true, {}},
+        // No install target, by either action: each refused with its own message before
+        // anything is asked or made (a relative folder, a drive root, a part Windows would cut
+        // short to name another folder, a folder too long for the client's files).
         {"movani", true, IDYES, false, {Tell(kFolderMissingText)}},
-        // Without a drive the free space reads 0.0: Enter gets as far as the space check.
-        {"movani", false, IDYES, false, {Tell(kDiskSpaceText)}},
+        {"movani", false, IDYES, false, {Tell(kIllegalFolderText)}},
         {"D:", true, IDYES, false, {Tell(kFolderMissingText)}},
-        // A drive root is never an install folder, by either action.
         {"D:", false, IDYES, false, {Tell(kIllegalFolderText)}},
         {"D:\\", true, IDYES, false, {Tell(kFolderMissingText)}},
         {"D:\\", false, IDYES, false, {Tell(kIllegalFolderText)}},
+        {"D:.", false, IDYES, false, {Tell(kIllegalFolderText)}},
         {"", false, IDYES, false, {Tell(kIllegalFolderText)}},
         {"", true, IDYES, false, {Tell(kFolderMissingText)}},
+        {scratch / "made\\.", true, IDYES, false, {Tell(kFolderMissingText)}},
+        {scratch / "made\\.", false, IDYES, false, {Tell(kIllegalFolderText)}},
+        {scratch / "made\\x\\..", true, IDYES, false, {Tell(kFolderMissingText)}},
+        {scratch / "made\\x ", false, IDYES, false, {Tell(kIllegalFolderText)}},
+        {scratch / ("made\\" + std::string(237 - scratch.Path().size() - 6, 'l')), true, IDYES, false,
+         {Tell(kFolderMissingText)}},
         {illegal, true, IDYES, false, {Tell(kIllegalCharsText)}},
         {existing, true, IDNO, false, {Ask(kOverwriteQuestionText)}},
         {existing, true, IDYES, true, {Ask(kOverwriteQuestionText)}},
@@ -102,6 +103,8 @@ TEST(FolderChecks, NextAndEnterRefuseOrAskInTheirOwnOrder)
     EXPECT_FALSE(DirectoryExists(fresh));
     // The illegal-character check comes after the parents: C:\...\a stays behind.
     EXPECT_TRUE(DirectoryExists(scratch / "a"));
+    // A refused folder made nothing.
+    EXPECT_FALSE(DirectoryExists(scratch / "made"));
 }
 
 TEST(FolderChecks, SpaceThresholdIs22MiBInclusiveForEveryAction)
@@ -135,6 +138,9 @@ TEST(FolderChecks, QuickInstallChecksAgreementThenParentsThenSpace)
     const Case cases[] = {
         {false, scratch / "movani", 0.0f, false, {Tell(kAgreementMissingText)}},
         {true, "Q:\\nowhere\\movani", 100.0f, false, {Tell(kDefaultFolderMissingText)}},
+        // A default taken over from an earlier install is checked as any other folder.
+        {true, "C:\\", 100.0f, false, {Tell(kDefaultFolderMissingText)}},
+        {true, scratch / "old\\.", 100.0f, false, {Tell(kDefaultFolderMissingText)}},
         {true, scratch / "movani", 21.5f, false, {Tell(kDiskSpaceText)}},
         {true, scratch / "movani", 22.0f, true, {}},
     };
@@ -171,6 +177,34 @@ TEST(ComposeBrowsedFolder, AppendsTheLeafOnceAndRefusesWhatDoesNotFit)
     const std::string picked259 = "C:\\" + std::string(256, 'b');
     EXPECT_FALSE(ComposeBrowsedFolder(picked259.c_str(), leaf.c_str(), out));
     EXPECT_STREQ(out, "C:\\kept");
+}
+
+TEST(AcceptBrowsedFolder, TakesOnlyAPickThatMakesAnInstallTarget)
+{
+    const std::string leaf = EditionConstants::folderLeafName;
+    struct Case {
+        std::string picked;
+        bool taken;
+    } cases[] = {
+        {"D:\\Games", true},
+        {"D:\\", true},
+        {"D:\\Games\\x.", false},             // the leaf would go below a part Windows cuts short
+        {"C:\\" + std::string(200, 'p'), true},  // 219 characters: the client's files fit below
+        {"C:\\" + std::string(215, 'p'), false}, // fits 259, but the client's files would not
+        {"C:\\" + std::string(240, 'p'), false}, // does not even fit 259 with the leaf
+    };
+    for (const Case& c : cases) {
+        RecordingOps rec;
+        char out[kPathBufferSize] = "C:\\kept";
+        EXPECT_EQ(AcceptBrowsedFolder(c.picked.c_str(), leaf.c_str(), out, rec.ops), c.taken) << c.picked;
+        if (c.taken) {
+            EXPECT_EQ(std::string(out), c.picked + (c.picked.back() == '\\' ? "" : "\\") + leaf);
+            EXPECT_TRUE(rec.shown.empty());
+        } else {
+            EXPECT_STREQ(out, "C:\\kept") << c.picked;
+            EXPECT_EQ(rec.shown, std::vector<std::string>{Tell(kIllegalFolderText)}) << c.picked;
+        }
+    }
 }
 
 } // namespace

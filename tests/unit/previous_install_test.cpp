@@ -98,7 +98,7 @@ protected:
 
     void Remove()
     {
-        RemovePreviousDesktopShortcuts();
+        RemovePreviousDesktopShortcuts(installState.installDir);
         RemovePreviousUninstallEntry(folder_.Path().c_str());
     }
     static std::string Desktop(const std::string& name)

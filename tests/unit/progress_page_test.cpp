@@ -213,6 +213,7 @@ HWND FindOtherThreadDialog(HWND page)
 
 TEST_F(ProgressPage, FadesOutAndRunsTheNoticeCentredOverItself)
 {
+    installState.outcome = InstallOutcome::Complete;
     installState.installDone = true;
     ThirdMainDlg page({StartElsewhere, NoInstall});
     HWND window = Open(page);
@@ -245,6 +246,49 @@ TEST_F(ProgressPage, FadesOutAndRunsTheNoticeCentredOverItself)
     EXPECT_EQ(noticeRect.top, 50 + (400 - 93) / 2);
     EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
     EXPECT_TRUE(IsWindowVisible(window)) << "the page is never hidden";
+}
+
+// An install that did not complete gets no completion notice and no client: a one-button notice
+// says so, and the process ends with the status of that outcome.
+TEST_F(ProgressPage, AnInstallThatDidNotCompleteEndsWithItsNoticeAndStatus)
+{
+    struct Case {
+        InstallOutcome outcome;
+        std::uint32_t status;
+    } cases[] = {{InstallOutcome::Incomplete, 3}, {InstallOutcome::Refused, 2}};
+    for (const Case& c : cases) {
+        exits.clear();
+        installState.outcome = c.outcome;
+        installState.installDone = true;
+        ThirdMainDlg page({StartElsewhere, NoInstall});
+        HWND window = Open(page);
+        for (int tick = 1; tick <= 304; ++tick) Tick(window, kProgressTimerId);
+        for (int i = 0; i < 17; ++i) Tick(window, kFadeOutTimerId);
+        std::string text;
+        RECT noticeRect = {};
+        ModalScript script({[&](HWND) {
+            HWND notice = FindOtherThreadDialog(window);
+            GetWindowRect(notice, &noticeRect);
+            char shown[256] = {};
+            EnumChildWindows(
+                notice,
+                [](HWND child, LPARAM data) -> BOOL {
+                    char piece[256] = {};
+                    GetWindowTextA(child, piece, sizeof piece);
+                    if (piece[0] != '\0' && reinterpret_cast<char*>(data)[0] == '\0')
+                        lstrcpynA(reinterpret_cast<char*>(data), piece, 256);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(shown));
+            text = shown;
+            EndDialog(notice, IDOK);
+        }});
+        Tick(window, kFadeOutTimerId);
+        EXPECT_EQ(text, "安装未完成\n部分文件正在使用或无法写入\n请关闭莫瓦后重新安装");
+        EXPECT_NE(noticeRect.right - noticeRect.left, 306) << "not the completion notice";
+        EXPECT_EQ(exits, std::vector<std::uint32_t>{c.status});
+        DestroyWindow(window);
+    }
 }
 
 } // namespace

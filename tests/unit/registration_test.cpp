@@ -148,7 +148,7 @@ protected:
 TEST_F(Registration, AutoRunAddsTheQuotedRunValue)
 {
     installState.autoRun = true;
-    RegisterClient();
+    RegisterClient(installState.installDir);
     auto values = ExpectedRegistration(installState.installDir, true);
     ASSERT_EQ(values.size(), 11u);
     ExpectValues(values);
@@ -159,7 +159,7 @@ TEST_F(Registration, AutoRunAddsTheQuotedRunValue)
 TEST_F(Registration, WithoutAutoRunNoRunValue)
 {
     installState.autoRun = false;
-    RegisterClient();
+    RegisterClient(installState.installDir);
     ExpectValues(ExpectedRegistration(installState.installDir, false));
     EXPECT_FALSE(ReadRegistryString(HKEY_LOCAL_MACHINE, kRunKeyPath, "movani").found);
 }
@@ -171,7 +171,7 @@ TEST_F(Registration, ValuesThatDoNotFitAreLeftOut)
     std::string folder = "D:\\" + std::string(247, 'f');
     std::strcpy(installState.installDir, folder.c_str());
     installState.autoRun = true;
-    RegisterClient();
+    RegisterClient(installState.installDir);
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, "InstallLocation").text, folder);
     for (const char* name : {"UninstallString", "QuietUninstallString", "DisplayIcon"})
         EXPECT_FALSE(ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, name).found) << name;

@@ -1,0 +1,29 @@
+#include "engine/install_outcome.h"
+
+#include "engine/install_log.h"
+
+InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool uninstallDataWritten)
+{
+    return unwritten.empty() && uninstallDataWritten ? InstallOutcome::Complete : InstallOutcome::Incomplete;
+}
+
+int FailedInstallExitStatus(InstallOutcome outcome)
+{
+    return outcome == InstallOutcome::Refused ? kExitStatusFolderRefused : kExitStatusIncomplete;
+}
+
+std::string UnwrittenFileLine(const UnwrittenFile& file)
+{
+    // The path as the log gives every other path: with backslashes.
+    std::string path = file.path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return "write file error " + std::to_string(file.error) + " " + path;
+}
+
+void LogUnwrittenFiles(const UnwrittenFiles& unwritten)
+{
+    if (unwritten.empty()) return;
+    InstallLog log = InstallLog::Append();
+    for (const UnwrittenFile& file : unwritten) log.Line(UnwrittenFileLine(file).c_str());
+}

@@ -1,0 +1,30 @@
+// Whether an install is complete, and the record of the files it could not write.
+#pragma once
+
+#include "engine/install_state.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The process's exit status after an install that is not complete, in either mode. A folder
+// that is refused changes nothing.
+inline constexpr int kExitStatusFolderRefused = 2;
+// The install ran, but some file of the client or its uninstall data could not be written.
+inline constexpr int kExitStatusIncomplete = 3;
+int FailedInstallExitStatus(InstallOutcome outcome);
+
+struct UnwrittenFile {
+    std::string path;
+    std::int32_t error; // the last-error code of the step that failed
+};
+using UnwrittenFiles = std::vector<UnwrittenFile>;
+
+// Complete only when every payload file was written whole and the uninstall data too.
+InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool uninstallDataWritten);
+
+// The install log's line for a payload file that could not be written: "write file error ",
+// the error code, a space and the file's path with backslashes.
+std::string UnwrittenFileLine(const UnwrittenFile& file);
+// Appends one such line per file to the install log; a complete install adds nothing.
+void LogUnwrittenFiles(const UnwrittenFiles& unwritten);
