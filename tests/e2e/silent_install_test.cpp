@@ -21,12 +21,18 @@ namespace {
 const std::string kDefaultFolder = DefaultInstallFolder();
 const char kStubLog[] = "C:\\stub.log";
 
-// The folder as the install report names it, with "/" separators.
-std::string SlashForm(std::string folder)
+// The install report's command line for the default folder, which it names with "/" separators.
+std::string DefaultFolderInstallReport(char code)
 {
-    for (char& c : folder)
+    std::string collector = kDefaultFolder + "\\Tallyport.exe";
+    for (char& c : collector)
         if (c == '\\') c = '/';
-    return folder;
+    std::string line = "\"";
+    line += collector;
+    line += "\" 68635409_4826/2.4400.12900_n/";
+    line += code;
+    line += " install";
+    return line;
 }
 
 class SilentInstall : public ::testing::Test {
@@ -67,8 +73,7 @@ TEST_F(SilentInstall, DefaultFolderGetsTheWholeInstall)
     EXPECT_EQ(starts[0].module.rfind(std::string(temp) + "Col", 0), 0u) << starts[0].module;
     EXPECT_EQ(starts[0].commandLine, "\"" + starts[0].module + "\" 68635409_4826/2.4400.12900_n/2 startinstall");
     EXPECT_EQ(starts[1].module, std::string(kDefaultFolder) + "\\Tallyport.exe");
-    EXPECT_EQ(starts[1].commandLine,
-              "\"" + SlashForm(kDefaultFolder) + "/Tallyport.exe\" 68635409_4826/2.4400.12900_n/0 install");
+    EXPECT_EQ(starts[1].commandLine, DefaultFolderInstallReport('0'));
 }
 
 TEST_F(SilentInstall, VendorKeySelectsInstallReportCodeOne)
@@ -77,8 +82,7 @@ TEST_F(SilentInstall, VendorKeySelectsInstallReportCodeOne)
     ASSERT_EQ(RunSetup("/verysilent"), 1);
     auto starts = Starts();
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[1].commandLine,
-              "\"" + SlashForm(kDefaultFolder) + "/Tallyport.exe\" 68635409_4826/2.4400.12900_n/1 install");
+    EXPECT_EQ(starts[1].commandLine, DefaultFolderInstallReport('1'));
 }
 
 TEST_F(SilentInstall, ExplicitFolderTakesQuestionMarksAsSpaces)

@@ -396,7 +396,7 @@ TEST_F(WizardPages, TwoClicksOnCustomInstallOpenOnePage)
 // starts no client and ends with status 3.
 TEST_F(WizardPages, HeldFileGivesTheIncompleteNoticeAndStatusThree)
 {
-    const std::string folder = "C:\\Program Files\\movani4826_pwke";
+    const std::string folder = DefaultInstallFolder();
     ASSERT_TRUE(MakeFolders(folder));
     ASSERT_TRUE(WriteWholeFile(folder + "\\mvcore.dll", "held open by a running program"));
     HANDLE held = CreateFileA((folder + "\\mvcore.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);

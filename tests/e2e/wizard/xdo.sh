@@ -4,6 +4,13 @@
 # shellcheck shell=bash
 
 WIZARD_TITLE='movani4826_Ondravel专版'
+# The Program Files folder of the build under test (tools/winebench.sh sets MOVANI_SETUP_BITS from
+# its setup.exe) in the prefix: a 32-bit setup on 64-bit Windows installs into C:\Program Files (x86).
+if [ "${MOVANI_SETUP_BITS:-64}" = 32 ]; then
+  PROGRAM_FILES_DIR="$WINEPREFIX/drive_c/Program Files (x86)"
+else
+  PROGRAM_FILES_DIR="$WINEPREFIX/drive_c/Program Files"
+fi
 
 # Process ids. "$!" of a setup started with "$WINE64" is the launcher's: waiting for it gives the
 # setup's exit status with either build. Its windows carry the pid of the Unix process that runs
