@@ -8,11 +8,14 @@
 //                                      them again with the write
 //   bench_extract.exe steps FOLDER     the install sequence's steps one by one, in its order,
 //                                      each timed ("<step> <milliseconds>"), the pause left out
+//   bench_extract.exe check FOLDER     the damaged-copy check of every carried resource, which
+//                                      the setup makes before anything else (FOLDER unused)
 // Prints "<mode> <milliseconds>" (profile: "<part> <milliseconds>" per part); the worker's time
 // includes its fixed 1000 ms pause.
 #include "engine/folder_rules.h"
 #include "engine/install_state.h"
 #include "engine/install_worker.h"
+#include "engine/payload_integrity.h"
 #include "engine/path_text.h"
 #include "engine/payload.h"
 #include "engine/previous_install.h"
@@ -103,7 +106,7 @@ void Steps()
 int main(int argc, char** argv)
 {
     if (argc != 3 || !IsInstallableFolder(argv[2])) {
-        std::fprintf(stderr, "usage: bench_extract.exe extract|worker|profile|steps FOLDER\n");
+        std::fprintf(stderr, "usage: bench_extract.exe extract|worker|profile|steps|check FOLDER\n");
         return 2;
     }
     LARGE_INTEGER start, end;
@@ -122,6 +125,14 @@ int main(int argc, char** argv)
         QueryPerformanceCounter(&start);
         InstallWorker(nullptr);
         QueryPerformanceCounter(&end);
+    } else if (std::strcmp(argv[1], "check") == 0) {
+        QueryPerformanceCounter(&start);
+        bool intact = PayloadIsIntact();
+        QueryPerformanceCounter(&end);
+        if (!intact) {
+            std::fprintf(stderr, "the payload does not match its digest table\n");
+            return 3;
+        }
     } else if (std::strcmp(argv[1], "steps") == 0) {
         if (!CopyPath(installState.installDir, argv[2])) return 2;
         installState.autoRun = false;

@@ -11,8 +11,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     RunMode mode = ChooseRunMode(__argc, argv);
     if (mode == RunMode::Wizard) {
         // The pages end the process themselves (status 0); reaching here means the wizard did
-        // not run: a second instance, or no welcome page.
-        RunWizard(instance, showCommand);
+        // not run: a damaged copy, a second instance, or no welcome page.
+        if (RunWizard(instance, showCommand) == kExitStatusDamagedCopy) return kExitStatusDamagedCopy;
         return kExitStatusAfterRun;
     }
     return RunSilentInstall(mode, mode == RunMode::SilentWithFolder ? argv[3] : nullptr);

@@ -9,8 +9,12 @@ enum class RunMode {
     Wizard,              // everything else
 };
 
-// A complete silent install; kExitStatusFolderRefused and kExitStatusIncomplete are the others.
+// A complete silent install; kExitStatusFolderRefused, kExitStatusIncomplete and
+// kExitStatusDamagedCopy are the others.
 inline constexpr int kExitStatusAfterRun = 1;
+// A damaged copy of the setup (its payload differs from what the build recorded) ends with this
+// status in either mode, having changed nothing.
+inline constexpr int kExitStatusDamagedCopy = 4;
 
 // argv[0] is the program; the switch is compared byte for byte, case-sensitively.
 RunMode ChooseRunMode(int argc, const char* const* argv);

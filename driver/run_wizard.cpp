@@ -1,6 +1,8 @@
 #include "driver/run_wizard.h"
 
+#include "driver/run_mode.h"
 #include "engine/folder_rules.h"
+#include "engine/payload_integrity.h"
 #include "engine/usage_reports.h"
 #include "platform/app_module.h"
 #include "platform/message_loop.h"
@@ -17,6 +19,11 @@ namespace {
 
 int RunPages(int showCommand)
 {
+    // Before anything is sent, deleted or created, and instead of the welcome page.
+    if (!PayloadIsIntact()) {
+        TellUser(kDamagedCopyText);
+        return kExitStatusDamagedCopy;
+    }
     ResolveDefaultInstallDir();
     if (platform::AnotherInstanceHolds(kWizardMutexName)) {
         TellUser(kAlreadyRunningText);

@@ -3,6 +3,7 @@
 #include "engine/folder_rules.h"
 #include "engine/install_target.h"
 #include "engine/install_worker.h"
+#include "engine/payload_integrity.h"
 #include "engine/path_text.h"
 #include "engine/usage_reports.h"
 #include "platform/process.h"
@@ -28,6 +29,7 @@ int ExitStatusFor(InstallOutcome outcome)
 
 int RunSilentInstall(RunMode mode, const char* folderArgument)
 {
+    if (!PayloadIsIntact()) return kExitStatusDamagedCopy;
     // The folder is settled before anything is sent or written: a refused one changes nothing.
     if (mode == RunMode::SilentWithFolder) {
         if (!TakeFolderArgument(folderArgument, installState.installDir)) return kExitStatusFolderRefused;

@@ -1,42 +1,22 @@
-// Everything that differs from one edition of the setup to the next: a new edition is a
-// change of this file only. Narrow strings are compiled into the system code page (GBK).
+// Everything that differs from one edition of the setup to the next. The values come from the
+// edition's description file, editions/<name>.edition (the build's MOVANI_EDITION; the sample
+// edition by default): tools/gen_edition.py checks it when the build is configured and writes
+// movani_edition_values.h, which only the sources compiled once per edition can see. Narrow
+// strings are compiled into the system code page (GBK).
+//
+// For the resource compiler: MOVANI_EDITION_FILE_VERSION (four numbers), _FILE_VERSION_TEXT,
+// _PRODUCT_VERSION_TEXT, _PRODUCT_NAME, _FILE_DESCRIPTION, _RESOURCE_TITLE, and
+// _INITIAL_INSTALL_DIR ("{PROGRAMFILES}/" and the folder's leaf name), which InstallState starts with.
+// In namespace EditionConstants: folderLeafName, initialInstallDir, windowTitle, displayName,
+// shortcutName, editionId and the report arguments built from it (startReportArgs,
+// cancelReportArgs, quickInstallReportArgs, installReportWithoutVendorKey,
+// installReportWithVendorKey), vendorKeyPath (whose presence before the install selects the
+// install report) and vendorClientKey below it, uninstallerName, quietUninstallCommand, and the
+// publisher's web presence: agreementPageUrl, publisherName, publisherUrl.
 #pragma once
 
-// The version resource reads the same facts through the resource compiler.
-#define MOVANI_EDITION_FILE_VERSION 2, 44, 129, 0
-#define MOVANI_EDITION_FILE_VERSION_TEXT "2,44,129,0"
-#define MOVANI_EDITION_PRODUCT_VERSION_TEXT "2.44.129"
-#define MOVANI_EDITION_PRODUCT_NAME "莫瓦4826"
-#define MOVANI_EDITION_FILE_DESCRIPTION "莫瓦4826 Setup"
-#define MOVANI_EDITION_RESOURCE_TITLE "MVInstall"
-#define MOVANI_EDITION_INITIAL_INSTALL_DIR "{PROGRAMFILES}/movani4826_pwke"
-
-#ifndef RC_INVOKED
-namespace EditionConstants {
-
-inline constexpr char folderLeafName[] = "movani4826_pwke";
-inline constexpr char initialInstallDir[] = MOVANI_EDITION_INITIAL_INSTALL_DIR;
-inline constexpr char windowTitle[] = "movani4826_Ondravel专版";
-inline constexpr char displayName[] = "莫瓦4826_Ondravel专版";
-inline constexpr char shortcutName[] = "莫瓦_Ondravel专版";
-
-inline constexpr char editionId[] = "68635409_4826/2.4400.12900";
-inline constexpr char startReportArgs[] = "68635409_4826/2.4400.12900_n/2 startinstall";
-inline constexpr char cancelReportArgs[] = "68635409_4826/2.4400.12900_n/3 cancelinstall";
-inline constexpr char quickInstallReportArgs[] = "68635409_4826/2.4400.12900_n/4 quickinstall";
-inline constexpr char installReportWithoutVendorKey[] = "Tallyport.exe 68635409_4826/2.4400.12900_n/0 install";
-inline constexpr char installReportWithVendorKey[] = "Tallyport.exe 68635409_4826/2.4400.12900_n/1 install";
-
-// The vendor key, whose presence before the install selects the install report.
-inline constexpr char vendorKeyPath[] = "SOFTWARE\\kelto";
-
-inline constexpr char uninstallerName[] = "cleanout.exe";
-inline constexpr char quietUninstallCommand[] = "cleanout.exe -s";
-
-// Settings of the publisher's web presence.
-inline constexpr char agreementPageUrl[] = "https://www.movani.example/html/userduty.htm";
-inline constexpr char publisherName[] = "movani";
-inline constexpr char publisherUrl[] = "https://www.movani.example/";
-
-} // namespace EditionConstants
+// Only .cpp files include it, directly: CMakeLists.txt finds them when the build is configured.
+#if !__has_include("movani_edition_values.h")
+#error "engine/edition.h belongs in .cpp files only, which are compiled once per edition: configure the build again (cmake) after adding it to one"
 #endif
+#include "movani_edition_values.h"

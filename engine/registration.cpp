@@ -101,7 +101,7 @@ void RegisterClient(const char* folder)
     WriteRegistryString(kRegistryRoot, uninstallKey, "URLInfoAbout", EditionConstants::publisherUrl);
     WriteRegistryString(kRegistryRoot, uninstallKey, "URLUpdateInfo", EditionConstants::publisherUrl);
     WriteRegistryString(kRegistryRoot, uninstallKey, "HelpLink", EditionConstants::publisherUrl);
-    WriteBuiltValue(clientBuilt, kVendorClientKey, "path", clientPath);
+    WriteBuiltValue(clientBuilt, EditionConstants::vendorClientKey, "path", clientPath);
 
     if (!installState.autoRun) return;
     char runCommand[kPathBufferSize];

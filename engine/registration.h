@@ -11,7 +11,6 @@
 
 // Below HKEY_LOCAL_MACHINE; an uninstall entry's key is this followed by its name.
 inline constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-inline constexpr char kVendorClientKey[] = "SOFTWARE\\kelto\\movani";
 inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 
 // The conversion buffers of WriteRegistryString: 1023 UTF-16 code units and a terminator.

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 """Build-time generator for the sample client payload.
 
-  gen_payload.py data   MANIFEST OUTDIR            write the data files of the manifest
-  gen_payload.py tables MANIFEST PAYLOADDIR INC RC write the catalogue entries and the IMV resource script
+  gen_payload.py data      MANIFEST OUTDIR         write the data files of the manifest
+  gen_payload.py catalogue MANIFEST INC            write the catalogue entries
+  gen_payload.py resources MANIFEST PAYLOADDIR RC  write the resource script: the IMV resources, the
+                                                   collector, and the table of their digests
   gen_payload.py omit RC ENTRY OUT                 the resource script without the IMV resource of ENTRY
-                                                   (a setup whose payload lacks that file, for the tests)
+                                                   and its digest (a setup whose payload lacks that file,
+                                                   for the tests)
 
-Content is deterministic: the same manifest always gives the same bytes.
+Content is deterministic: the same manifest always gives the same bytes, and the same payload the
+same resource script but for the folder it names.
 """
 import hashlib
 import os
 import random
+import re
 import sys
 
 MAX_ENTRY = 259
+# The digest table of engine/payload_integrity.h: type codes, and the digest's modulus.
+DIGESTED_TYPES = {"IMV": 0, "EXE": 1}
+DIGEST_PRIME = (1 << 61) - 1
 
 
 def read_manifest(path):
@@ -77,33 +85,61 @@ def cmd_data(manifest, outdir):
         write_if_changed(os.path.join(outdir, name), data)
 
 
-def cmd_tables(manifest, payload_dir, inc, rc):
+def digest(data):
+    """The bytes read as one little-endian number, modulo 2^61 - 1 (PayloadDigest in the setup)."""
+    return int.from_bytes(data, "little") % DIGEST_PRIME
+
+
+def cmd_catalogue(manifest, inc):
     entries = read_manifest(manifest)
     lines = ["// Generated from payload/manifest.txt: entry i is resource IMV 5000+i."]
     lines += [f'"{name}",' for name, _, _ in entries]
     write_if_changed(inc, ("\n".join(lines) + "\n").encode())
-    rc_lines = ["// Generated from payload/manifest.txt.", "LANGUAGE 4, 2"]
-    for i, (name, _, _) in enumerate(entries):
-        full = os.path.join(payload_dir, name).replace("\\", "/")
-        rc_lines.append(f'{5000 + i} IMV "{full}"')
-    rc_lines.append(f'3001 EXE "{os.path.join(payload_dir, "Tallyport.exe")}"')
-    write_if_changed(rc, ("\n".join(rc_lines) + "\n").encode())
+
+
+def cmd_resources(manifest, payload_dir, rc):
+    carried = [("IMV", 5000 + i, name) for i, (name, _, _) in enumerate(read_manifest(manifest))]
+    carried.append(("EXE", 3001, "Tallyport.exe"))
+    rc_lines = ["// Generated from payload/manifest.txt and the payload folder.", "LANGUAGE 4, 2"]
+    table = []
+    for kind, rid, name in carried:
+        full = os.path.join(payload_dir, name)
+        try:
+            with open(full, "rb") as f:
+                data = f.read()
+        except OSError as e:
+            sys.exit(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
+        rc_lines.append(f'{rid} {kind} "{full.replace(chr(92), "/")}"')
+        value = digest(data)
+        table.append(f"    {DIGESTED_TYPES[kind]}, {rid}, {len(data)}L, 0x{value & 0xFFFFFFFF:08X}L, 0x{value >> 32:08X}L")
+    rc_lines += ["// The digest table: type code, id, size, digest (low and high 32 bits) of each resource above.",
+                 "1 IMVSUM", "BEGIN", ",\n".join(table), "END"]
+    # Written even when unchanged: a touched payload file makes the program again.
+    with open(rc, "wb") as f:
+        f.write(("\n".join(rc_lines) + "\n").encode())
 
 
 def cmd_omit(rc, entry, out):
     with open(rc, encoding="utf-8") as f:
         lines = f.read().splitlines()
-    kept = [l for l in lines if not (" IMV " in l and l.endswith(f'/{entry}"'))]
-    if len(kept) != len(lines) - 1:
+    resource = [l for l in lines if " IMV " in l and l.endswith(f'/{entry}"')]
+    if len(resource) != 1:
         sys.exit(f"{rc} has no single IMV resource for {entry}")
+    rid = resource[0].split()[0]
+    row = re.compile(rf"^\s*{DIGESTED_TYPES['IMV']}, {rid}, ")
+    kept = [l for l in lines if l != resource[0] and not row.match(l)]
+    if len(kept) != len(lines) - 2:
+        sys.exit(f"{rc} has no single digest of IMV {rid}")
     write_if_changed(out, ("\n".join(kept) + "\n").encode())
 
 
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "data":
         cmd_data(sys.argv[2], sys.argv[3])
-    elif len(sys.argv) == 6 and sys.argv[1] == "tables":
-        cmd_tables(*sys.argv[2:])
+    elif len(sys.argv) == 4 and sys.argv[1] == "catalogue":
+        cmd_catalogue(*sys.argv[2:])
+    elif len(sys.argv) == 5 and sys.argv[1] == "resources":
+        cmd_resources(*sys.argv[2:])
     elif len(sys.argv) == 5 and sys.argv[1] == "omit":
         cmd_omit(*sys.argv[2:])
     else:

@@ -1,6 +1,7 @@
 // What the built setup programs carry, read back through the resource and version functions.
 // Both trees are checked: the x86_64 one the tests run and the i686 release (loaded as data).
 #include "engine/payload.h"
+#include "engine/payload_integrity.h"
 #include "platform/image.h"
 #include "platform/memory_stream.h"
 #include "tests/support/setup_run.h"
@@ -231,6 +232,38 @@ TEST_P(SetupResources, DialogTemplatesAreEmptyPopups)
         std::wstring face;
         for (std::size_t at = 38; at + 1 < data.size() && word(at); at += 2) face += static_cast<wchar_t>(word(at));
         EXPECT_TRUE(face == L"MS Shell Dlg");
+    }
+}
+
+// The module under test, for the digest table's look-ups (a plain function, as the setup's own).
+HMODULE moduleUnderTest = nullptr;
+
+bool FindInModuleUnderTest(const char* type, std::uint16_t id, platform::ResourceBytes* bytes)
+{
+    HRSRC info = FindResourceA(moduleUnderTest, MAKEINTRESOURCEA(id), type);
+    if (!info) return false;
+    bytes->data = LockResource(LoadResource(moduleUnderTest, info));
+    bytes->size = SizeofResource(moduleUnderTest, info);
+    return true;
+}
+
+// What the damaged-copy check reads: one digest per carried resource, each matching. The release
+// build cannot run here, so this is where its table is checked.
+TEST_P(SetupResources, DigestTableCoversAndMatchesWhatItCarries)
+{
+    bool found = false;
+    std::string table = Resource(kDigestTableType, kDigestTableId, kChineseSimplified, &found);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(table.size(), (kPayloadFileCount + 1) * kDigestEntrySize) << "the payload and the collector";
+    moduleUnderTest = module_;
+    EXPECT_TRUE(DigestTableMatches(table.data(), table.size(), FindInModuleUnderTest));
+    for (int i = 0; i <= kPayloadFileCount; ++i) {
+        auto word = [&](std::size_t at) {
+            return static_cast<unsigned>(static_cast<unsigned char>(table[at]) | static_cast<unsigned char>(table[at + 1]) << 8);
+        };
+        std::size_t entry = i * kDigestEntrySize;
+        EXPECT_EQ(word(entry), i < kPayloadFileCount ? 0u : 1u) << "type code of entry " << i;
+        EXPECT_EQ(word(entry + 2), i < kPayloadFileCount ? 5000u + i : 3001u) << "id of entry " << i;
     }
 }
 

@@ -1,0 +1,152 @@
+// A copy of setup.exe damaged in transfer, one byte changed inside a resource it carries, is
+// refused in both modes: it sends, deletes and creates nothing, and ends with status 4. The
+// outside check of each case (tests/e2e/outside/DamagedCopy.*.allow) allows only the copies the
+// test makes. An intact copy installs as before.
+#include "driver/run_mode.h"
+#include "engine/edition.h"
+#include "tests/e2e/install_checks.h"
+#include "tests/support/process_windows.h"
+#include "tests/support/running_program.h"
+#include "tests/support/setup_build.h"
+#include "tests/support/setup_run.h"
+#include "tests/support/stub_log.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char kStubLog[] = "C:\\stub.log";
+const char kCopies[] = "C:\\copies";
+const std::string kDefaultFolder = DefaultInstallFolder();
+
+// Where the data of resource (type, id) of the program lies in its file: its address in the
+// image less the image's base is its RVA, and the section holding that RVA says where it starts.
+std::size_t ResourceFileOffset(const std::string& path, const std::string& file, const char* type, WORD id,
+                               std::size_t* size)
+{
+    HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+    if (!image) return 0;
+    HRSRC info = FindResourceA(image, MAKEINTRESOURCEA(id), type);
+    const char* data = info ? static_cast<const char*>(LockResource(LoadResource(image, info))) : nullptr;
+    *size = info ? SizeofResource(image, info) : 0;
+    auto base = reinterpret_cast<const char*>(reinterpret_cast<ULONG_PTR>(image) & ~static_cast<ULONG_PTR>(3));
+    DWORD rva = data ? static_cast<DWORD>(data - base) : 0;
+    std::string bytes = data ? std::string(data, *size) : std::string();
+    FreeLibrary(image);
+    if (!data) return 0;
+
+    IMAGE_DOS_HEADER dos;
+    std::memcpy(&dos, file.data(), sizeof dos);
+    IMAGE_FILE_HEADER header;
+    std::memcpy(&header, file.data() + dos.e_lfanew + 4, sizeof header);
+    std::size_t sections = dos.e_lfanew + 4 + sizeof header + header.SizeOfOptionalHeader;
+    for (WORD i = 0; i < header.NumberOfSections; ++i) {
+        IMAGE_SECTION_HEADER section;
+        std::memcpy(&section, file.data() + sections + i * sizeof section, sizeof section);
+        if (rva < section.VirtualAddress || rva >= section.VirtualAddress + section.SizeOfRawData) continue;
+        std::size_t offset = rva - section.VirtualAddress + section.PointerToRawData;
+        // The same bytes, read from the file: the offset is right.
+        return file.compare(offset, bytes.size(), bytes) == 0 ? offset : 0;
+    }
+    return 0;
+}
+
+struct Damage {
+    const char* what;
+    const char* type;
+    WORD id;
+    double where; // the fraction of the resource's size at which the byte is changed
+};
+
+const Damage kDamages[] = {
+    {"the middle of mvcore.dll, the largest payload file", "IMV", 5006, 0.5},
+    {"the first byte of the client program", "IMV", 5000, 0.0},
+    {"the last byte of the last payload file", "IMV", 5106, 1.0},
+    {"the carried collector", "EXE", 3001, 0.25},
+};
+
+// A copy of setup.exe in C:\copies, with the byte at that place of that resource inverted.
+std::string MakeDamagedCopy(const Damage& damage, int number)
+{
+    CreateDirectoryA(kCopies, nullptr);
+    std::string file = ReadWholeFile(SetupExe());
+    std::size_t size = 0;
+    std::size_t offset = ResourceFileOffset(SetupExe(), file, damage.type, damage.id, &size);
+    EXPECT_NE(offset, 0u) << damage.what;
+    EXPECT_NE(size, 0u) << damage.what;
+    std::size_t at = offset + std::min(size - 1, static_cast<std::size_t>(damage.where * static_cast<double>(size)));
+    file[at] = static_cast<char>(~file[at]);
+    std::string path = std::string(kCopies) + "\\damaged" + std::to_string(number) + ".exe";
+    EXPECT_TRUE(WriteWholeFile(path, file));
+    return path;
+}
+
+class DamagedCopy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(kStubLog);
+        SetStubLog(kStubLog);
+    }
+    // What no refused run may leave: a report sent, a collector written, an install folder.
+    void ExpectNothingDone()
+    {
+        EXPECT_TRUE(ReadStubLog(kStubLog).empty()) << "no report is sent";
+        EXPECT_EQ(TempCollectorCount(), 0) << "no collector is written";
+        EXPECT_FALSE(DirectoryExists(kDefaultFolder));
+        EXPECT_FALSE(DirectoryExists("D:\\mv"));
+    }
+};
+
+TEST_F(DamagedCopy, SilentRunsEndWithFourAndChangeNothing)
+{
+    static_assert(kExitStatusDamagedCopy == 4);
+    int number = 0;
+    for (const Damage& damage : kDamages) {
+        std::string copy = MakeDamagedCopy(damage, number++);
+        for (const char* arguments : {"/verysilent", "/verysilent x D:\\mv"}) {
+            StartedSetup setup(arguments, copy);
+            ASSERT_TRUE(setup.Started()) << copy;
+            EXPECT_EQ(setup.Wait(), kExitStatusDamagedCopy) << damage.what << ", " << arguments;
+        }
+    }
+    ExpectNothingDone();
+}
+
+// Instead of the welcome page, the product's one-button notice; its OK ends the run with 4.
+TEST_F(DamagedCopy, WizardTellsTheUserAndEndsWithFour)
+{
+    RunningProgram setup(MakeDamagedCopy(kDamages[0], 0));
+    ASSERT_TRUE(setup.Started());
+    HWND notice = WaitForAnyWindowOf(setup.Id());
+    ASSERT_NE(notice, nullptr);
+    std::string text = ChildTexts(notice);
+    EXPECT_NE(text.find("安装包已损坏\n请重新下载安装包"), std::string::npos) << text;
+    EXPECT_TRUE(VisibleWindowsOf(setup.Id(), EditionConstants::windowTitle).empty()) << "no page";
+    EXPECT_FALSE(setup.Ended(500)) << "the notice waits for the user";
+    PostMessageA(notice, WM_LBUTTONUP, 0, IDOK);
+    DWORD status = 99;
+    ASSERT_TRUE(setup.Ended(10000, &status));
+    EXPECT_EQ(status, static_cast<DWORD>(kExitStatusDamagedCopy));
+    ExpectNothingDone();
+}
+
+TEST_F(DamagedCopy, IntactCopyInstallsAsBefore)
+{
+    CreateDirectoryA(kCopies, nullptr);
+    std::string copy = std::string(kCopies) + "\\setup.exe";
+    ASSERT_TRUE(CopyFileA(SetupExe().c_str(), copy.c_str(), FALSE));
+    StartedSetup setup("/verysilent x D:\\mv", copy);
+    ASSERT_TRUE(setup.Started());
+    ASSERT_EQ(setup.Wait(), kExitStatusAfterRun);
+    ExpectCompleteInstall("D:\\mv");
+    ExpectRegistration("D:\\mv");
+    EXPECT_EQ(ReadStubLog(kStubLog).size(), 2u) << "the start and install reports";
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Bad edition files stop the build with the file, the key and the reason.
+
+  edition_files_test.py SOURCE_ROOT
+
+Each case changes one thing in editions/sample.edition and runs tools/gen_edition.py on the
+result, as the configuration does; the last one configures a build tree with a bad file through
+CMake, to see the message reach the build.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+GENERATOR = os.path.join(ROOT, "tools", "gen_edition.py")
+SAMPLE = os.path.join(ROOT, "editions", "sample.edition")
+
+
+def with_value(key, value):
+    """The sample file with key's value replaced."""
+    def change(lines):
+        return [f"{key} = {value}" if line.split("=")[0].strip() == key else line for line in lines]
+    return change
+
+
+def without(key):
+    return lambda lines: [line for line in lines if line.split("=")[0].strip() != key]
+
+
+def plus(line):
+    return lambda lines: lines + [line]
+
+
+# name, the change, the key the message names (None: none), a part of the reason
+CASES = [
+    ("a missing key", without("publisher_url"), "publisher_url", "missing"),
+    ("an unknown key", plus("channel_colour = blue"), "channel_colour", "unknown key"),
+    ("a key given twice", plus("window_title = another title"), "window_title", "given twice"),
+    ("a line that is no key and value", plus("display_name"), None, 'not a "key = value" line'),
+    ("an empty value", with_value("product_name", ""), "product_name", "empty"),
+    ("a display name too long for uninstall.dat", with_value("display_name", "莫" * 64),
+     "display_name", "the uninstall data's name field would be 128 bytes (GBK); 127 fit"),
+    ("a shortcut name too long for uninstall.dat", with_value("shortcut_name", "瓦" * 30),
+     "shortcut_name", "the uninstall data's shortcut field would be 64 bytes (GBK); 63 fit"),
+    ("a display name too long for the Start-menu group's paths", with_value("display_name", "m" * 100),
+     "display_name", "the Start-menu group's uninstall shortcut path would be 263 bytes"),
+    ("an edition id too long for uninstall.dat", with_value("edition_id", "6" * 128),
+     "edition_id", "the uninstall data's edition id entry would be 128 bytes"),
+    ("a report argument too long for its command line with a long folder name",
+     lambda lines: with_value("edition_id", "7" * 100)(with_value("folder_leaf_name", "f" * 150)(lines)),
+     "edition_id", "the install report's command line for the default folder"),
+    ("a folder name too long for the install folder", with_value("folder_leaf_name", "f" * 250),
+     "folder_leaf_name", "the initial install folder would be 265 bytes"),
+    ("characters GBK cannot hold", with_value("display_name", "莫瓦한국어_😀"),
+     "display_name", "cannot hold: 한 국 어 😀 (U+D55C U+AD6D U+C5B4 U+1F600)"),
+    ("a control character", with_value("window_title", "movani\t4826"), "window_title", "control character (U+0009)"),
+    ("a quotation mark", with_value("publisher_name", 'the "movani" team'), "publisher_name", "quotation mark"),
+    ("a folder name Windows would change", with_value("folder_leaf_name", "movani4826."),
+     "folder_leaf_name", "cannot end with a space or a period"),
+    ("a shortcut name no file can have", with_value("shortcut_name", "莫瓦:Ondravel"),
+     "shortcut_name", "cannot hold :"),
+    ("a space in the edition id", with_value("edition_id", "68635409_4826 2.4400"),
+     "edition_id", "split the reports' argument"),
+    ("a version that is not four numbers", with_value("file_version", "2.44.129"),
+     "file_version", "four numbers 0 to 65535"),
+    ("a version number beyond 16 bits", with_value("file_version", "2.44.70000.0"),
+     "file_version", "four numbers 0 to 65535"),
+    ("a web address that is none", with_value("agreement_page_url", "www.movani.example/duty.htm"),
+     "agreement_page_url", "http:// or https:// address"),
+    ("a vendor key with an empty part", with_value("vendor_key", "SOFTWARE\\kelto\\"),
+     "vendor_key", "no empty part"),
+    ("a quiet uninstall command of another program", with_value("quiet_uninstall_command", "remove.exe -s"),
+     "quiet_uninstall_command", "must be the uninstaller_name (cleanout.exe), a space and arguments"),
+]
+
+
+def run_generator(path, out):
+    return subprocess.run([sys.executable, GENERATOR, path, out], capture_output=True, text=True)
+
+
+class EditionFiles(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        with open(SAMPLE, encoding="utf-8") as f:
+            self.lines = f.read().splitlines()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def write(self, lines, name="edition.edition"):
+        path = os.path.join(self.dir.name, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        return path
+
+    def test_the_editions_of_the_project_are_good(self):
+        for name in sorted(os.listdir(os.path.join(ROOT, "editions"))):
+            with self.subTest(name):
+                out = os.path.join(self.dir.name, name + ".h")
+                result = run_generator(os.path.join(ROOT, "editions", name), out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(os.path.exists(out))
+
+    def test_each_bad_file_names_the_file_the_key_and_the_reason(self):
+        for name, change, key, reason in CASES:
+            with self.subTest(name):
+                path = self.write(change(list(self.lines)))
+                out = os.path.join(self.dir.name, "values.h")
+                result = run_generator(path, out)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                message = result.stderr.strip()
+                self.assertTrue(message.startswith(f"bad edition file: {path}"), message)
+                if key:
+                    self.assertIn(f": {key}: ", message)
+                self.assertIn(reason, message)
+                self.assertFalse(os.path.exists(out), "nothing is written")
+
+    def test_a_line_number_leads_to_the_value(self):
+        lines = with_value("display_name", "莫" * 64)(list(self.lines))
+        number = next(i for i, line in enumerate(lines, 1) if line.startswith("display_name"))
+        result = run_generator(self.write(lines), os.path.join(self.dir.name, "values.h"))
+        self.assertIn(f".edition:{number}: display_name: ", result.stderr)
+
+    def test_a_file_that_is_missing_or_not_utf8(self):
+        missing = os.path.join(self.dir.name, "nothing.edition")
+        result = run_generator(missing, os.path.join(self.dir.name, "values.h"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"{missing}: no such edition file", result.stderr)
+        gbk = os.path.join(self.dir.name, "gbk.edition")
+        with open(gbk, "wb") as f:
+            f.write("\n".join(self.lines).encode("gbk"))
+        result = run_generator(gbk, os.path.join(self.dir.name, "values.h"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"{gbk}: not UTF-8 text", result.stderr)
+
+    def test_a_bad_file_stops_the_configuration_of_a_build(self):
+        path = self.write(with_value("shortcut_name", "瓦" * 30)(list(self.lines)))
+        build = os.path.join(self.dir.name, "build")
+        result = subprocess.run(
+            ["cmake", "-S", ROOT, "-B", build, f"-DCMAKE_TOOLCHAIN_FILE={ROOT}/cmake/toolchain-x86_64.cmake",
+             "-DMOVANI_TESTS=OFF", f"-DMOVANI_EDITION={path}"], capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        output = " ".join((result.stdout + result.stderr).split())  # CMake wraps long messages
+        self.assertIn(f"bad edition file: {path}", output)
+        self.assertIn("shortcut_name: the uninstall data's shortcut field would be 64 bytes (GBK); 63 fit", output)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

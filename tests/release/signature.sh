@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# ./dev release signs the release with a throw-away certificate made here with openssl:
+# osslsigncode verify passes, the signed file less its signature is the build whose SHA-256 was
+# printed, and a signed copy with one byte changed inside the payload fails verification. Without
+# a certificate the release says so and stays unsigned, which is how the release tree is left.
+#   signature.sh SOURCE_ROOT RELEASE_TREE
+set -euo pipefail
+root=$(readlink -f "$1"); tree=$(readlink -f "$2")
+here=$(dirname "$(readlink -f "$0")")
+work=$(mktemp -d /tmp/movani-signature.XXXXXX)
+# The release tree is left as an unsigned release left it, whatever happened.
+trap 'env -u MOVANI_SIGN_PFX "$root/dev" release >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+unset MOVANI_EDITION MOVANI_PAYLOAD_DIR MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMESTAMP_URL
+fail() { echo "FAILED: $*"; exit 1; }
+payload=$(sed -n 's/^MOVANI_PAYLOAD_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
+[ -n "$payload" ] || payload=$tree/payload
+
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 \
+  -subj "/CN=movani throw-away test signer" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+echo "a throw-away password" >"$work/password"
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/signer.pfx" \
+  -passout "file:$work/password"
+
+"$root/dev" release >"$work/unsigned.out" 2>&1 || { cat "$work/unsigned.out"; fail "./dev release without a certificate"; }
+grep -q "MOVANI_SIGN_PFX is not set: build/win32/setup.exe is left unsigned" "$work/unsigned.out" \
+  || fail "no word of the missing certificate"
+python3 "$here/release_files.py" signed "$tree/setup.exe" && fail "signed without a certificate"
+cp "$tree/setup.exe" "$work/unsigned.exe"
+unsigned_hash=$(sha256sum "$work/unsigned.exe" | cut -d' ' -f1)
+grep -q "SHA-256 of the build: $unsigned_hash" "$work/unsigned.out" || fail "the printed hash is not the file's"
+
+MOVANI_SIGN_PFX=$work/signer.pfx MOVANI_SIGN_PASSWORD_FILE=$work/password "$root/dev" release >"$work/signed.out" 2>&1 \
+  || { cat "$work/signed.out"; fail "./dev release with a certificate"; }
+grep -E "SHA-256|signed" "$work/signed.out"
+grep -q "SHA-256 of the build: $unsigned_hash" "$work/signed.out" || fail "the signed release was not the same build"
+python3 "$here/release_files.py" signed "$tree/setup.exe" || fail "./dev release did not sign"
+cp "$tree/setup.exe" "$work/signed.exe"
+
+osslsigncode verify -CAfile "$work/cert.pem" -in "$work/signed.exe" >"$work/verify.out" 2>&1 \
+  || { cat "$work/verify.out"; fail "the signature does not verify"; }
+grep -E "Message digest algorithm|Signature verification" "$work/verify.out"
+grep -q "Message digest algorithm  : SHA256" "$work/verify.out" || fail "not SHA-256"
+
+osslsigncode remove-signature -in "$work/signed.exe" -out "$work/stripped.exe" >/dev/null
+cmp "$work/stripped.exe" "$work/unsigned.exe" || fail "the signed file differs from the build by more than its signature"
+echo "the signed file less its signature is the build itself"
+
+python3 "$here/release_files.py" damage "$work/signed.exe" "$payload" "$work/damaged.exe"
+if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/damaged.exe" >"$work/damaged.out" 2>&1; then
+  cat "$work/damaged.out"; fail "a copy with a changed payload byte verifies"
+fi
+grep -E "mismatch|MISMATCH|failed" "$work/damaged.out" | head -3
+echo "the damaged copy fails verification"

@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""Checks an edition's description file and writes the header of its values.
+
+  gen_edition.py EDITION_FILE OUT_HEADER
+
+The edition file is UTF-8 text, one "key = value" a line; blank lines and lines starting with "#"
+are skipped, and a value runs to the end of its line (spaces around it dropped, nothing quoted).
+Every key of KEYS is required, once. OUT_HEADER (movani_edition_values.h) holds the macros the
+resource compiler reads and namespace EditionConstants; it is rewritten only when it changes.
+
+A bad file stops with "FILE:LINE: key: reason" on stderr and status 1. The limits are those of the
+buffers the texts go into (the setup's fixed 260-byte paths, the fields of uninstall.dat, the
+registry buffers), measured in GBK bytes as the program holds them, and of the command lines built
+from them for the default folder on 64-bit Windows.
+"""
+import os
+import re
+import sys
+
+PATH_CHARS = 259                      # a 260-byte path buffer: 259 characters and a NUL
+SHORTCUT_FIELD = 64                   # uninstall.dat: the desktop shortcut's file name
+NAME_FIELD = 128                      # uninstall.dat: the uninstall entry's name
+ENTRY_FIELD = 128                     # uninstall.dat: each entry, the edition id the first
+REGISTRY_TEXT_UNITS = 1024            # engine/registration.h: kRegistryTextUnits
+ICON_ANIMATION_COMMAND = 310          # engine/client_launch.h: kIconAnimationCommandSize
+# Where the texts meet the longest folders the setup usually sees.
+PROGRAM_FILES = "C:\\Program Files (x86)"  # %ProgramFiles% of a 32-bit program on 64-bit Windows
+TEMP_COLLECTOR = "C:\\Users\\" + "u" * 20 + "\\AppData\\Local\\Temp\\ColFFFF.tmp"  # longest user name
+COMMON_PROGRAMS = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"
+COLLECTOR = "Tallyport.exe"
+ICON_ANIMATION = "RIRodud64.exe"
+UNINSTALL_KEY = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+# The report protocol of the collector: the edition id, then a code and the report's name.
+REPORTS = [("startReportArgs", "_n/2 startinstall"), ("cancelReportArgs", "_n/3 cancelinstall"),
+           ("quickInstallReportArgs", "_n/4 quickinstall")]
+INSTALL_REPORTS = [("installReportWithoutVendorKey", "_n/0 install"), ("installReportWithVendorKey", "_n/1 install")]
+# The client's key below the vendor key, where the registration writes the client's path.
+CLIENT_KEY_LEAF = "movani"
+
+KEYS = {
+    "file_version": "the file version: four numbers 0 to 65535, such as 2.44.129.0",
+    "product_version": "the product version text of the version resource",
+    "product_name": "the product name of the version resource",
+    "file_description": "the file description of the version resource",
+    "resource_title": "string 128",
+    "display_name": "the uninstall entry's name, the Start-menu group",
+    "shortcut_name": "the shortcuts' name, without .lnk",
+    "window_title": "the wizard pages' window title",
+    "folder_leaf_name": "the default folder's name below Program Files",
+    "edition_id": "the edition id that begins every report argument",
+    "vendor_key": "the vendor key below HKEY_LOCAL_MACHINE",
+    "uninstaller_name": "the uninstaller's file name in the install folder",
+    "quiet_uninstall_command": "the uninstaller's name, a space and its quiet-uninstall arguments",
+    "agreement_page_url": "the agreement page the welcome page opens",
+    "publisher_name": "the uninstall entry's publisher",
+    "publisher_url": "the uninstall entry's web addresses",
+}
+ASCII_KEYS = {"file_version", "product_version", "edition_id", "agreement_page_url", "publisher_url"}
+FILE_NAME_KEYS = {"display_name", "shortcut_name", "folder_leaf_name", "uninstaller_name"}
+
+
+class EditionError(Exception):
+    pass
+
+
+def gbk_length(text):
+    return len(text.encode("gbk"))
+
+
+def read_edition(path):
+    """The file's values and the line of each key."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        raise EditionError(f"{path}: no such edition file")
+    except UnicodeDecodeError as e:
+        raise EditionError(f"{path}: not UTF-8 text ({e.reason} at byte {e.start})")
+    values, where = {}, {}
+    for number, line in enumerate(lines, 1):
+        stripped = line.strip()
+        if not stripped or stripped.startswith("#"):
+            continue
+        if "=" not in stripped:
+            raise EditionError(f"{path}:{number}: not a \"key = value\" line: {stripped}")
+        key, value = (part.strip() for part in stripped.split("=", 1))
+        if key not in KEYS:
+            raise EditionError(f"{path}:{number}: {key}: unknown key (the keys: {', '.join(KEYS)})")
+        if key in values:
+            raise EditionError(f"{path}:{number}: {key}: given twice (first on line {where[key]})")
+        values[key], where[key] = value, number
+    for key in KEYS:
+        if key not in values:
+            raise EditionError(f"{path}: {key}: missing ({KEYS[key]})")
+    return values, where
+
+
+def check_text(key, value):
+    if not value:
+        return "empty"
+    for c in value:
+        if ord(c) < 0x20 or ord(c) == 0x7F:
+            return f"holds a control character (U+{ord(c):04X})"
+    if '"' in value:
+        return "holds a quotation mark, which would end the text in a command line or resource script"
+    if "\\" in value and key != "vendor_key":
+        return "holds a backslash"
+    if key in ASCII_KEYS and not value.isascii():
+        return "must be ASCII"
+    bad = []
+    for c in value:
+        try:
+            c.encode("gbk")
+        except UnicodeEncodeError:
+            bad.append(c)
+    if bad:
+        return (f"holds characters that the GBK code page (936) cannot hold: {' '.join(bad)}"
+                f" ({' '.join(f'U+{ord(c):04X}' for c in bad)})")
+    if key in FILE_NAME_KEYS:
+        illegal = sorted(set(c for c in value if c in '\\/:*?"<>|'))
+        if illegal:
+            return f"is a file or folder name and cannot hold {' '.join(illegal)}"
+        if value[-1] in " .":
+            return "is a file or folder name and cannot end with a space or a period (Windows drops them)"
+    return None
+
+
+def fits(text, size, what):
+    """None when text and its NUL fit size bytes, else the reason."""
+    n = gbk_length(text)
+    if n + 1 > size:
+        return f"{what} would be {n} bytes (GBK); {size - 1} fit"
+    return None
+
+
+def derive(values):
+    """The values of the header, and the first (key, reason) that does not fit."""
+    v = dict(values)
+    parts = v["file_version"].split(".")
+    if len(parts) != 4 or not all(p.isdigit() and int(p) <= 65535 for p in parts):
+        return None, ("file_version", "must be four numbers 0 to 65535 joined by periods, such as 2.44.129.0")
+    numbers = [str(int(p)) for p in parts]
+    edition_id = v["edition_id"]
+    if " " in edition_id:
+        return None, ("edition_id", "holds a space, which would split the reports' argument")
+    leaf = v["folder_leaf_name"]
+    default_folder = PROGRAM_FILES + "\\" + leaf
+    out = {
+        "fileVersion": ", ".join(numbers),
+        "fileVersionText": ",".join(numbers),
+        "initialInstallDir": "{PROGRAMFILES}/" + leaf,
+        "vendorClientKey": v["vendor_key"] + "\\" + CLIENT_KEY_LEAF,
+    }
+    for name, tail in REPORTS + INSTALL_REPORTS:
+        out[name] = edition_id + tail
+    for name, _ in INSTALL_REPORTS:
+        out[name] = COLLECTOR + " " + out[name]
+
+    # The texts' own buffers first, then the command lines and paths built from several of them.
+    checks = [
+        ("folder_leaf_name", fits(out["initialInstallDir"], PATH_CHARS + 1, "the initial install folder")),
+        ("display_name", fits(v["display_name"], NAME_FIELD, "the uninstall data's name field")),
+        ("display_name", fits(UNINSTALL_KEY + v["display_name"], PATH_CHARS + 1, "the uninstall entry's key path")),
+        ("display_name", fits(f"{COMMON_PROGRAMS}\\{v['display_name']}\\卸载 {v['display_name']}.lnk", PATH_CHARS + 1,
+                              "the Start-menu group's uninstall shortcut path")),
+        ("shortcut_name", fits(v["shortcut_name"] + ".lnk", SHORTCUT_FIELD, "the uninstall data's shortcut field")),
+        ("edition_id", fits(edition_id, ENTRY_FIELD, "the uninstall data's edition id entry")),
+        ("shortcut_name", fits(f'"{default_folder}\\{ICON_ANIMATION}" -install_icon_animation {v["shortcut_name"]}',
+                               ICON_ANIMATION_COMMAND,
+                               f"the icon animation's command line for the default folder {default_folder}")),
+    ]
+    for name, _ in REPORTS:
+        checks.append(("edition_id", fits(f'"{TEMP_COLLECTOR}" {out[name]}', PATH_CHARS + 1,
+                                          f"the report command line of {name} (with a carried collector"
+                                          f" in {TEMP_COLLECTOR})")))
+    for name, _ in INSTALL_REPORTS:
+        arguments = out[name][len(COLLECTOR) + 1:]
+        checks.append(("edition_id", fits(out[name], PATH_CHARS + 1, f"the {name} table entry")))
+        checks.append(("edition_id", fits(f'"{default_folder}/{COLLECTOR}" {arguments}', PATH_CHARS + 1,
+                                          f"the install report's command line for the default folder"
+                                          f" {default_folder}")))
+    checks.append(("vendor_key", check_key_path(v["vendor_key"])))
+    checks.append(("vendor_key", fits(out["vendorClientKey"], PATH_CHARS + 1, "the client's key path below it")))
+    uninstaller = v["uninstaller_name"]
+    quiet = v["quiet_uninstall_command"]
+    if not quiet.startswith(uninstaller + " ") or not quiet[len(uninstaller) + 1:].strip():
+        checks.append(("quiet_uninstall_command", f"must be the uninstaller_name ({uninstaller}), a space and arguments"))
+    checks.append(("uninstaller_name", fits(f'"{default_folder}\\{uninstaller}"', PATH_CHARS + 1,
+                                            "the uninstall command for the default folder")))
+    quiet_program, quiet_arguments = quiet.split(" ", 1) if " " in quiet else (quiet, "")
+    checks.append(("quiet_uninstall_command", fits(f'"{default_folder}\\{quiet_program}" {quiet_arguments}',
+                                                   PATH_CHARS + 1, "the quiet uninstall command for the default folder")))
+    for key in ("agreement_page_url", "publisher_url"):
+        if not re.fullmatch(r"https?://[!-~]+", v[key]):
+            checks.append((key, "must be an http:// or https:// address without spaces"))
+    for key in ("publisher_name", "publisher_url", "display_name"):
+        if len(v[key]) >= REGISTRY_TEXT_UNITS:
+            checks.append((key, f"the registry value would be {len(v[key])} characters; {REGISTRY_TEXT_UNITS - 1} fit"))
+    for key, reason in checks:
+        if reason:
+            return None, (key, reason)
+    return out, None
+
+
+def check_key_path(path):
+    parts = path.split("\\")
+    if any(not part for part in parts):
+        return "must be a key path such as SOFTWARE\\kelto: no empty part, no leading or trailing backslash"
+    if any(len(part) > 255 for part in parts):
+        return "has a key name longer than 255 characters"
+    return None
+
+
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\") + '"'
+
+
+def header(source, values, derived):
+    name = os.path.basename(source)
+    rows = [
+        ("folderLeafName", values["folder_leaf_name"]),
+        ("initialInstallDir", None),
+        ("windowTitle", values["window_title"]),
+        ("displayName", values["display_name"]),
+        ("shortcutName", values["shortcut_name"]),
+        ("editionId", values["edition_id"]),
+    ] + [(n, derived[n]) for n, _ in REPORTS + INSTALL_REPORTS] + [
+        ("vendorKeyPath", values["vendor_key"]),
+        ("vendorClientKey", derived["vendorClientKey"]),
+        ("uninstallerName", values["uninstaller_name"]),
+        ("quietUninstallCommand", values["quiet_uninstall_command"]),
+        ("agreementPageUrl", values["agreement_page_url"]),
+        ("publisherName", values["publisher_name"]),
+        ("publisherUrl", values["publisher_url"]),
+    ]
+    lines = [
+        f"// Generated by tools/gen_edition.py from the edition file {name}: edit that file, not this one.",
+        "#pragma once",
+        "",
+        f"#define MOVANI_EDITION_FILE_VERSION {derived['fileVersion']}",
+        f"#define MOVANI_EDITION_FILE_VERSION_TEXT {c_string(derived['fileVersionText'])}",
+        f"#define MOVANI_EDITION_PRODUCT_VERSION_TEXT {c_string(values['product_version'])}",
+        f"#define MOVANI_EDITION_PRODUCT_NAME {c_string(values['product_name'])}",
+        f"#define MOVANI_EDITION_FILE_DESCRIPTION {c_string(values['file_description'])}",
+        f"#define MOVANI_EDITION_RESOURCE_TITLE {c_string(values['resource_title'])}",
+        f"#define MOVANI_EDITION_INITIAL_INSTALL_DIR {c_string(derived['initialInstallDir'])}",
+        "",
+        "#ifndef RC_INVOKED",
+        "namespace EditionConstants {",
+        "",
+    ]
+    for name, text in rows:
+        value = "MOVANI_EDITION_INITIAL_INSTALL_DIR" if text is None else c_string(text)
+        lines.append(f"inline constexpr char {name}[] = {value};")
+    lines += ["", "} // namespace EditionConstants", "#endif", ""]
+    return "\n".join(lines)
+
+
+def write_if_changed(path, text):
+    data = text.encode("utf-8")
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main(argv):
+    if len(argv) != 3:
+        sys.exit(__doc__)
+    source, out = argv[1], argv[2]
+    try:
+        values, where = read_edition(source)
+        for key, value in values.items():
+            reason = check_text(key, value)
+            if reason:
+                raise EditionError(f"{source}:{where[key]}: {key}: {reason}")
+        derived, problem = derive(values)
+        if problem:
+            key, reason = problem
+            raise EditionError(f"{source}:{where[key]}: {key}: {reason}")
+    except EditionError as e:
+        print(f"bad edition file: {e}", file=sys.stderr)
+        return 1
+    write_if_changed(out, header(source, values, derived))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
