@@ -4,8 +4,14 @@
   prefix_snapshot.py take PREFIX OUT.json
       records every file, folder and link below the prefix's drives (path, size, SHA-1 of the
       content) and every registry value of system.reg (HKLM) and user.reg (HKCU)
-  prefix_snapshot.py compare BEFORE.json AFTER.json ALLOW_FILE...
-      lists each difference that no pattern of the allow files covers; exit status 1 if any
+  prefix_snapshot.py compare [--wow64] BEFORE.json AFTER.json COMMON_ALLOW CASE_ALLOW...
+      lists each difference that no pattern of the allow files covers; exit status 1 if any.
+      --wow64: the run tested the 32-bit setup on 64-bit Windows. The case's lists name places as
+      the setup sees them, so each of their patterns is taken where a 32-bit program's write lands:
+      "file C:/Program Files/..." in "C:/Program Files (x86)/..." (its %ProgramFiles%) and
+      "reg|key HKLM\\Software\\..." in "HKLM\\Software\\Wow6432Node\\..." (its registry view).
+      The common list (Wine's own changes and the test program's, which 64-bit and 32-bit
+      processes alike make) matches either way.
 
 Allow files hold one fnmatch pattern a line ('#' starts a comment; "include NAME" reads the
 patterns of the file NAME beside it, so that cases share what a whole install changes), matched against
@@ -119,12 +125,31 @@ def allow_patterns(path, seen=()):
     return patterns
 
 
-def compare(before_path, after_path, allow_paths):
+# Where a 32-bit program's changes land on 64-bit Windows, as (place it names, where it lands).
+WOW64_PLACES = [
+    ("file C:/Program Files/", "file C:/Program Files (x86)/"),
+    ("reg HKLM\\Software\\", "reg HKLM\\Software\\Wow6432Node\\"),
+    ("key HKLM\\Software\\", "key HKLM\\Software\\Wow6432Node\\"),
+]
+
+
+def as_wow64(pattern):
+    for named, lands in WOW64_PLACES:
+        if pattern.startswith(named):
+            return lands + pattern[len(named):]
+        if pattern == named.rstrip("/\\"):  # the folder or key itself
+            return lands.rstrip("/\\")
+    return pattern
+
+
+def compare(before_path, after_path, allow_paths, wow64=False):
     before = json.load(open(before_path))
     after = json.load(open(after_path))
-    patterns = []
-    for path in allow_paths:
-        patterns += allow_patterns(path)
+    patterns = allow_patterns(allow_paths[0])
+    if wow64:
+        patterns += [as_wow64(p) for p in patterns]
+    for path in allow_paths[1:]:
+        patterns += [as_wow64(p) if wow64 else p for p in allow_patterns(path)]
     changes = []
     fb, fa = before["files"], after["files"]
     for name in sorted(set(fb) | set(fa)):
@@ -159,7 +184,9 @@ def compare(before_path, after_path, allow_paths):
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "take":
         take(sys.argv[2], sys.argv[3])
-    elif len(sys.argv) >= 4 and sys.argv[1] == "compare":
-        sys.exit(compare(sys.argv[2], sys.argv[3], sys.argv[4:]))
+    elif len(sys.argv) >= 5 and sys.argv[1] == "compare":
+        wow64 = sys.argv[2] == "--wow64"
+        args = sys.argv[3:] if wow64 else sys.argv[2:]
+        sys.exit(compare(args[0], args[1], args[2:], wow64))
     else:
         sys.exit(__doc__)

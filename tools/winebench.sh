@@ -7,6 +7,21 @@ WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)
 BENCH="$BUILD/wine"
 TEMPLATE="$BENCH/template"
+WOW64_DIR=${MOVANI_WOW64_DIR:-/opt/movani-wow64}  # what tools/wow64-install put there
+HERE_TOOLS="$(dirname "${BASH_SOURCE[0]}")"
+
+# 32 or 64: the kind of program a PE file is (its header's machine field).
+bench_pe_bits() {
+  local offset machine
+  offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 1
+  machine=$(od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
+  case "$machine" in 014c) echo 32 ;; 8664) echo 64 ;; *) return 1 ;; esac
+}
+# The tree's setup.exe decides the bench: the 64-bit build runs under Wine64; the i686 release
+# runs as a 32-bit program on 64-bit Windows (WOW64), Wine's 32-bit loader emulated by qemu-i386.
+# Test programs (64-bit) run beside it through the same Wine, so that they start it as Windows would.
+export MOVANI_SETUP_BITS; MOVANI_SETUP_BITS=$(bench_pe_bits "$BUILD/setup.exe" || echo 64)
+[ "$MOVANI_SETUP_BITS" = 32 ] && WINE64="$BENCH/wow64/lib/wine/wine64"
 # Raised whenever the template's settings change, so that older prefixes are made again.
 BENCH_GENERATION=2
 
@@ -48,6 +63,42 @@ bench_stop_display() {
   if [ -n "${BENCH_XVFB_PID:-}" ]; then kill "$BENCH_XVFB_PID" 2>/dev/null || true; fi
 }
 
+# The Wine that runs 32-bit programs under qemu-i386, in $BENCH/wow64 (laid out as Wine's own
+# folders, since Wine finds its libraries and data relative to its loader):
+#   lib/wine/wine64      a copy of Wine's 64-bit loader: started from here, Wine looks for the
+#                        32-bit one beside it, as lib/wine/wine (a prefix booted with
+#                        /usr/lib/wine/wine64 gets an empty syswow64 and no 32-bit program starts)
+#   lib/wine/wine        runs the 32-bit loader under qemu-i386; -0 passes this script's path as
+#                        argv[0], so that Wine's own restarts and child processes come back here
+#   lib/wine/wine-i386   the 32-bit loader; wow64_fixes.so, preloaded into it (tools/wow64_fixes.c)
+#   lib/wine/wineserver, lib/x86_64-linux-gnu, lib/i386-linux-gnu, share/wine: links to the system's
+bench_ensure_wow64() {
+  local root="$BENCH/wow64" source="$HERE_TOOLS/wow64_fixes.c" stamp
+  [ -x "$WOW64_DIR/qemu-i386" ] && [ -x "$WOW64_DIR/wine-i386" ] ||
+    { echo "the 32-bit bench is not installed ($WOW64_DIR): run ./dev deps" >&2; return 1; }
+  stamp="$(sha1sum <"$source" | cut -c1-40) $(cat "$WOW64_DIR/wine-i386.version" 2>/dev/null) $(stat -c %Y "$WOW64_DIR/qemu-i386")"
+  [ "$(cat "$root/.ready" 2>/dev/null)" = "$stamp" ] && return 0
+  rm -rf "$root"
+  mkdir -p "$root/lib/wine" "$root/share"
+  local bin="$root/lib/wine"
+  cp /usr/lib/wine/wine64 "$bin/wine64"
+  cp "$WOW64_DIR/wine-i386" "$bin/wine-i386"
+  ln -s "$WINESERVER" "$bin/wineserver"
+  ln -s /usr/lib/x86_64-linux-gnu "$root/lib/x86_64-linux-gnu"
+  ln -s /usr/lib/i386-linux-gnu "$root/lib/i386-linux-gnu"
+  ln -s /usr/share/wine "$root/share/wine"
+  gcc -m32 -O2 -fPIC -shared -nostdlib -Wall -Wextra -o "$bin/wow64_fixes.so" "$source"
+  cat >"$bin/wine" <<SCRIPT
+#!/bin/sh
+# Wine's 32-bit loader under qemu's user-mode emulator (made by tools/winebench.sh).
+# Wine: without WINELOADERNOEXEC the loader re-executes itself through a preloader: "could not exec the wine loader".
+export WINELOADERNOEXEC=1
+exec "$WOW64_DIR/qemu-i386" -E "LD_PRELOAD=$bin/wow64_fixes.so" -0 "$bin/wine" "$bin/wine-i386" "\$@"
+SCRIPT
+  chmod +x "$bin/wine"
+  echo "$stamp" >"$root/.ready"
+}
+
 # The prefix every test starts from: booted once per build tree, with the face the program
 # asks for mapped to an installed CJK font and the URL handler pointed at a recorder.
 bench_ensure_template() {
@@ -55,6 +106,7 @@ bench_ensure_template() {
   mkdir -p "$BENCH"
   (
     flock 8
+    if [ "$MOVANI_SETUP_BITS" = 32 ]; then bench_ensure_wow64 || exit 1; fi
     bench_prefix_current "$TEMPLATE" && exit 0
     rm -rf "$TEMPLATE"
     WINEPREFIX="$TEMPLATE" "$WINE64" wineboot -i </dev/null >/dev/null 2>&1

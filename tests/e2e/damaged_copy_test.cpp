@@ -7,6 +7,7 @@
 #include "tests/e2e/install_checks.h"
 #include "tests/support/process_windows.h"
 #include "tests/support/running_program.h"
+#include "tests/support/setup_build.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
@@ -21,7 +22,7 @@ namespace {
 
 const char kStubLog[] = "C:\\stub.log";
 const char kCopies[] = "C:\\copies";
-const char kDefaultFolder[] = "C:\\Program Files\\movani4826_pwke";
+const std::string kDefaultFolder = DefaultInstallFolder();
 
 // Where the data of resource (type, id) of the program lies in its file: its address in the
 // image less the image's base is its RVA, and the section holding that RVA says where it starts.

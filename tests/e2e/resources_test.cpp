@@ -59,6 +59,26 @@ protected:
 
 const WORD kChineseSimplified = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED); // 2052
 
+// The sample client's programs are of the setup's own kind, except RIRodud64.exe, which is 64-bit in
+// both payloads, as the client's is: under WOW64 the 32-bit setup starts a 64-bit program.
+// 64-bit build only: this suite reads both trees' files itself.
+TEST_P(SetupResources, PayloadProgramsAreOfTheSetupsKindButRIRodud64)
+{
+    DWORD setupKind = 99;
+    ASSERT_TRUE(GetBinaryTypeA(path_.c_str(), &setupKind)) << path_;
+    bool release = std::string(GetParam()).find("win32") != std::string::npos;
+    EXPECT_EQ(setupKind, release ? static_cast<DWORD>(SCS_32BIT_BINARY) : static_cast<DWORD>(SCS_64BIT_BINARY));
+    for (const char* program : {"movani.exe", "Tallyport.exe", "cleanout.exe", "NetRestore.exe", "RIRodud.exe"}) {
+        DWORD kind = 99;
+        EXPECT_TRUE(GetBinaryTypeA((payload_ + program).c_str(), &kind)) << program;
+        EXPECT_EQ(kind, setupKind) << program;
+    }
+    DWORD kind = 99;
+    EXPECT_TRUE(GetBinaryTypeA((payload_ + "RIRodud64.exe").c_str(), &kind));
+    EXPECT_EQ(kind, static_cast<DWORD>(SCS_64BIT_BINARY)) << "RIRodud64.exe";
+}
+
+// 64-bit build only: this suite reads both trees' files itself.
 TEST_P(SetupResources, PayloadAndCollectorAreTheClientFilesByteForByte)
 {
     ASSERT_EQ(kChineseSimplified, 2052);
@@ -78,6 +98,7 @@ TEST_P(SetupResources, PayloadAndCollectorAreTheClientFilesByteForByte)
     EXPECT_EQ(collector.substr(0, 2), "MZ");
 }
 
+// 64-bit build only: this suite reads both trees' files itself.
 TEST_P(SetupResources, VersionTitleIconAndManifest)
 {
     EXPECT_EQ(VersionString("FileVersion"), "2,44,129,0");
@@ -181,6 +202,7 @@ bool ShowsOverWhite(const CImage& image, int x, int y)
     return false;
 }
 
+// 64-bit build only: this suite reads both trees' files itself.
 TEST_P(SetupResources, SkinPicturesHaveTheirSizesFramesAndAlpha)
 {
     for (const SkinPicture& picture : kSkinPictures) {
@@ -224,6 +246,7 @@ TEST_P(SetupResources, SkinPicturesHaveTheirSizesFramesAndAlpha)
 }
 
 // The dialog templates are empty extended templates; the windows size and fill themselves.
+// 64-bit build only: this suite reads both trees' files itself.
 TEST_P(SetupResources, DialogTemplatesAreEmptyPopups)
 {
     struct Template {

@@ -6,6 +6,7 @@
 #include "tests/support/installed_state.h"
 #include "tests/support/process_windows.h"
 #include "tests/support/running_program.h"
+#include "tests/support/setup_build.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
@@ -14,13 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
 
 const char kStubLog[] = "C:\\stub.log";
-const char kFolder[] = "C:\\Program Files\\movani5102_veltrana";
+const std::string kFolder = SetupUnderTest().programFiles + "\\movani5102_veltrana";
 const char kDisplayName[] = "莫瓦加速器5102_Veltrana渠道版";
 const char kShortcutName[] = "莫瓦加速器_Veltrana";
 const char kEditionId[] = "70415523_5102/2.4500.13007_veltrana";
@@ -109,8 +111,9 @@ TEST_F(SecondEdition, InstallsUnderItsOwnNames)
     std::vector<StubStart> starts = ReadStubLog(kStubLog);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0].commandLine, "\"" + starts[0].module + "\" " + kEditionId + "_n/2 startinstall");
-    EXPECT_EQ(starts[1].commandLine,
-              std::string("\"C:/Program Files/movani5102_veltrana/Tallyport.exe\" ") + kEditionId + "_n/0 install");
+    std::string collector = folder + "\\Tallyport.exe"; // named with "/" separators
+    std::replace(collector.begin(), collector.end(), '\\', '/');
+    EXPECT_EQ(starts[1].commandLine, "\"" + collector + "\" " + kEditionId + "_n/0 install");
 }
 
 TEST_F(SecondEdition, CarriesItsVersionTextsAndWindowTitle)

@@ -4,6 +4,7 @@
 #include "tests/e2e/install_checks.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
+#include "tests/support/setup_build.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
@@ -17,8 +18,22 @@
 
 namespace {
 
-const char kDefaultFolder[] = "C:\\Program Files\\movani4826_pwke";
+const std::string kDefaultFolder = DefaultInstallFolder();
 const char kStubLog[] = "C:\\stub.log";
+
+// The install report's command line for the default folder, which it names with "/" separators.
+std::string DefaultFolderInstallReport(char code)
+{
+    std::string collector = kDefaultFolder + "\\Tallyport.exe";
+    for (char& c : collector)
+        if (c == '\\') c = '/';
+    std::string line = "\"";
+    line += collector;
+    line += "\" 68635409_4826/2.4400.12900_n/";
+    line += code;
+    line += " install";
+    return line;
+}
 
 class SilentInstall : public ::testing::Test {
 protected:
@@ -58,20 +73,16 @@ TEST_F(SilentInstall, DefaultFolderGetsTheWholeInstall)
     EXPECT_EQ(starts[0].module.rfind(std::string(temp) + "Col", 0), 0u) << starts[0].module;
     EXPECT_EQ(starts[0].commandLine, "\"" + starts[0].module + "\" 68635409_4826/2.4400.12900_n/2 startinstall");
     EXPECT_EQ(starts[1].module, std::string(kDefaultFolder) + "\\Tallyport.exe");
-    EXPECT_EQ(starts[1].commandLine,
-              "\"C:/Program Files/movani4826_pwke/Tallyport.exe\" 68635409_4826/2.4400.12900_n/0 install");
+    EXPECT_EQ(starts[1].commandLine, DefaultFolderInstallReport('0'));
 }
 
 TEST_F(SilentInstall, VendorKeySelectsInstallReportCodeOne)
 {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\kelto", &key), ERROR_SUCCESS);
-    RegCloseKey(key);
+    ASSERT_TRUE(PlantRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\kelto", "", ""));
     ASSERT_EQ(RunSetup("/verysilent"), 1);
     auto starts = Starts();
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[1].commandLine,
-              "\"C:/Program Files/movani4826_pwke/Tallyport.exe\" 68635409_4826/2.4400.12900_n/1 install");
+    EXPECT_EQ(starts[1].commandLine, DefaultFolderInstallReport('1'));
 }
 
 TEST_F(SilentInstall, ExplicitFolderTakesQuestionMarksAsSpaces)

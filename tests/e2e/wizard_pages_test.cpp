@@ -5,6 +5,7 @@
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
 #include "tests/support/running_program.h"
+#include "tests/support/setup_build.h"
 #include "tests/support/setup_run.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
@@ -190,7 +191,7 @@ void InstallIntoTypedFolder(bool autoRun, const std::string& stubLog)
     char shown[MAX_PATH] = {};
     // Another process's edit box gives its text only to WM_GETTEXT.
     SendMessageA(edit, WM_GETTEXT, sizeof shown, reinterpret_cast<LPARAM>(shown));
-    EXPECT_STREQ(shown, "C:\\Program Files\\movani4826_pwke");
+    EXPECT_EQ(shown, DefaultInstallFolder());
     SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((folder + "\\").c_str()));
     if (!autoRun) {
         // The box toggles on a press and release over itself, then tells the page.
@@ -265,12 +266,7 @@ TEST_F(WizardPages, QuickInstallNeedsTwentyTwoMiBFree)
     const std::string skipNote = "C:\\no-drive-e.txt";
     if (FileExists(skipNote)) GTEST_SKIP() << ReadWholeFile(skipNote);
     std::string key = std::string(kUninstallKeyPrefix) + EditionConstants::displayName;
-    HKEY entry = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &entry, nullptr),
-              ERROR_SUCCESS);
-    const char location[] = "E:\\movani";
-    RegSetValueExA(entry, "InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location), sizeof location);
-    RegCloseKey(entry);
+    ASSERT_TRUE(PlantRegistryString(HKEY_LOCAL_MACHINE, key, "InstallLocation", "E:\\movani"));
 
     struct Case {
         ULONGLONG freeBytes;
@@ -400,7 +396,7 @@ TEST_F(WizardPages, TwoClicksOnCustomInstallOpenOnePage)
 // starts no client and ends with status 3.
 TEST_F(WizardPages, HeldFileGivesTheIncompleteNoticeAndStatusThree)
 {
-    const std::string folder = "C:\\Program Files\\movani4826_pwke";
+    const std::string folder = DefaultInstallFolder();
     ASSERT_TRUE(MakeFolders(folder));
     ASSERT_TRUE(WriteWholeFile(folder + "\\mvcore.dll", "held open by a running program"));
     HANDLE held = CreateFileA((folder + "\\mvcore.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);

@@ -1,5 +1,7 @@
 #include "tests/support/installed_state.h"
 
+#include "tests/support/setup_build.h"
+
 #include <shlobj.h>
 
 #include <cstring>
@@ -15,6 +17,9 @@ std::wstring ToWide(const std::string& text)
     wide.resize(wcslen(wide.c_str()));
     return wide;
 }
+
+// Keys below HKEY_LOCAL_MACHINE are read and planted where the setup under test sees them.
+REGSAM View(HKEY root) { return root == HKEY_LOCAL_MACHINE ? SetupUnderTest().registryView : 0; }
 
 class ComScope {
 public:
@@ -43,7 +48,7 @@ RegistryString ReadRegistryString(HKEY root, const std::string& keyPath, const s
 {
     RegistryString value;
     HKEY key;
-    if (RegOpenKeyExW(root, ToWide(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
+    if (RegOpenKeyExW(root, ToWide(keyPath).c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS) return value;
     std::vector<BYTE> data(8192 + 2, 0);
     DWORD size = 8192;
     if (RegQueryValueExW(key, ToWide(valueName).c_str(), nullptr, &value.type, data.data(), &size) == ERROR_SUCCESS) {
@@ -60,7 +65,7 @@ std::vector<std::string> RegistryValueNames(HKEY root, const std::string& keyPat
 {
     std::vector<std::string> names;
     HKEY key;
-    if (RegOpenKeyExW(root, ToWide(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    if (RegOpenKeyExW(root, ToWide(keyPath).c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS) return names;
     for (DWORD i = 0;; ++i) {
         wchar_t name[512];
         DWORD length = 512;
@@ -74,7 +79,7 @@ std::vector<std::string> RegistryValueNames(HKEY root, const std::string& keyPat
 bool RegistryKeyExists(HKEY root, const std::string& keyPath)
 {
     HKEY key;
-    if (RegOpenKeyExW(root, ToWide(keyPath).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(root, ToWide(keyPath).c_str(), 0, KEY_READ | View(root), &key) != ERROR_SUCCESS) return false;
     RegCloseKey(key);
     return true;
 }
@@ -82,7 +87,7 @@ bool RegistryKeyExists(HKEY root, const std::string& keyPath)
 bool PlantRegistryString(HKEY root, const std::string& keyPath, const std::string& valueName, const std::string& data)
 {
     HKEY key;
-    if (RegCreateKeyExW(root, ToWide(keyPath).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+    if (RegCreateKeyExW(root, ToWide(keyPath).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | View(root), nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
         return false;
     bool ok = true;

@@ -1,6 +1,8 @@
 // Reading back what an install registered, independently of the setup's own code: registry
 // values through the UTF-16 registry calls (exact type and size), shortcuts through the shell's
 // own shell-link interface, shell folders through the shell. Texts come back in the ANSI code page.
+// Keys below HKEY_LOCAL_MACHINE are those of the setup's registry view (SetupUnderTest()): for the
+// 32-bit build on 64-bit Windows, "SOFTWARE\..." is SOFTWARE\Wow6432Node\....
 #pragma once
 
 #include <windows.h>

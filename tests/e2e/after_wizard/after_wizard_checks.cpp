@@ -4,16 +4,19 @@
 #include "engine/payload.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
+#include "tests/support/setup_build.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char kDefaultFolder[] = "C:\\Program Files\\movani4826_pwke";
+const std::string kDefaultFolder = DefaultInstallFolder();
 
 std::string StubLogPath()
 {
@@ -49,17 +52,26 @@ void ExpectInstall(const std::string& folder, bool autoRun)
 TEST(AfterWizard, QuickInstall)
 {
     ExpectInstall(kDefaultFolder, false);
-    auto starts = ReadStubLog(StubLogPath());
+    // The setup starts the client without waiting for it, so the client's record of its start may
+    // come after the setup has ended (under emulation it takes seconds). Waited for, up to 30 s.
+    const std::string client = kDefaultFolder + "\\movani.exe";
+    std::vector<StubStart> starts;
+    for (int i = 0; i < 300; ++i, Sleep(100)) {
+        starts = ReadStubLog(StubLogPath());
+        if (std::any_of(starts.begin(), starts.end(), [&](const StubStart& s) { return s.module == client; })) break;
+    }
     bool clientStarted = false;
     bool animationStarted = false;
     std::string reports;
     for (const StubStart& start : starts) {
-        if (start.module == std::string(kDefaultFolder) + "\\movani.exe") {
+        if (start.module == client) {
             clientStarted = true;
             EXPECT_EQ(start.currentDir, "C:\\start-here");
         }
         if (start.module.find("\\RIRodud") != std::string::npos) {
             animationStarted = true;
+            EXPECT_EQ(start.module, kDefaultFolder + "\\" + SetupUnderTest().iconAnimationProgram)
+                << (SetupUnderTest().wow64 ? "under WOW64" : "outside WOW64");
             EXPECT_NE(start.commandLine.find(std::string(" -install_icon_animation ") + EditionConstants::shortcutName),
                       std::string::npos)
                 << start.commandLine;

@@ -6,7 +6,7 @@ setup_pid=$!
 trap 'kill $setup_pid 2>/dev/null || true' EXIT
 
 welcome=$(xdo_wait_window "$WIZARD_TITLE" 20)
-sleep 0.6  # the fade-in: 18 ticks
+xdo_wait_opaque "$welcome"
 xdo_click "$welcome" 490 372        # 自定义安装
 # The custom page has the welcome page's title: wait until the only visible one is another window.
 custom=
@@ -16,7 +16,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$custom" ] || { echo "no custom-install page"; exit 1; }
-sleep 0.6
+xdo_wait_opaque "$custom"
 xdo_window_shot "$custom" wizard-custom
 xdo_click "$custom" 45 372          # back
 # The custom page fades out while the welcome page fades in: wait until only the welcome page shows.

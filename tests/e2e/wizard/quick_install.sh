@@ -11,8 +11,10 @@ setup_pid=$!
 trap 'kill $setup_pid 2>/dev/null || true' EXIT
 
 welcome=$(xdo_wait_window "$WIZARD_TITLE" 20)
-sleep 0.6  # the fade-in: 18 ticks
+xdo_wait_opaque "$welcome"
 xdo_window_shot "$welcome" wizard-welcome
+owner=$(xdotool getwindowpid "$welcome")
+grep -qx "$owner" <<<"$(xdo_program_pids setup.exe)" || { echo "the welcome page is not the setup's: pid $owner"; exit 1; }
 xdo_click "$welcome" 402 203        # 快速安装
 progress=$(xdo_wait_sized_window 550 400 20)
 sleep 1.5

@@ -14,7 +14,7 @@ setup_pid=$!
 trap 'kill $setup_pid 2>/dev/null || true' EXIT
 
 welcome=$(xdo_wait_window "$WIZARD_TITLE" 20)
-sleep 0.6
+xdo_wait_opaque "$welcome"
 xdo_click "$welcome" 490 372        # 自定义安装
 custom=
 for _ in $(seq 200); do
@@ -23,7 +23,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$custom" ] || { echo "no custom-install page"; exit 1; }
-sleep 0.6
+xdo_wait_opaque "$custom"
 
 # Prints the id of the visible message dialog: a visible window that is neither page, smaller
 # than a page.
@@ -71,7 +71,7 @@ for _ in $(seq 100); do
   [ "$(xdotool search --onlyvisible --name "$WIZARD_TITLE" 2>/dev/null)" = "$welcome" ] && break
   sleep 0.1
 done
-sleep 0.6
+xdo_wait_opaque "$welcome"
 xdo_click "$welcome" 402 203        # 快速安装
 finish=$(xdo_wait_sized_window 306 93 60)
 wait $setup_pid
@@ -81,5 +81,5 @@ echo "setup.exe ended with status $status"
 after=$(cd "$d" && find . | sort)
 [ "$before" = "$after" ] || { echo "drive D: changed:"; diff <(echo "$before") <(echo "$after"); exit 1; }
 for f in config/keep.cfg log/keep.log data/keep.dat; do [ "$(cat "$d/$f")" = keep ] || { echo "D:/$f changed"; exit 1; }; done
-[ -f "$PREFIX/drive_c/Program Files/movani4826_pwke/movani.exe" ] || { echo "the quick install did not go to the default folder"; exit 1; }
+[ -f "$PROGRAM_FILES_DIR/movani4826_pwke/movani.exe" ] || { echo "the quick install did not go to the default folder"; exit 1; }
 [ "$status" -eq 0 ]

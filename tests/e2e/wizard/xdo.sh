@@ -4,6 +4,27 @@
 # shellcheck shell=bash
 
 WIZARD_TITLE='movani4826_Ondravel专版'
+# The Program Files folder of the build under test (tools/winebench.sh sets MOVANI_SETUP_BITS from
+# its setup.exe) in the prefix: a 32-bit setup on 64-bit Windows installs into C:\Program Files (x86).
+if [ "${MOVANI_SETUP_BITS:-64}" = 32 ]; then
+  PROGRAM_FILES_DIR="$WINEPREFIX/drive_c/Program Files (x86)"
+else
+  PROGRAM_FILES_DIR="$WINEPREFIX/drive_c/Program Files"
+fi
+
+# Process ids. "$!" of a setup started with "$WINE64" is the launcher's: waiting for it gives the
+# setup's exit status with either build. Its windows carry the pid of the Unix process that runs
+# the program, which for the 32-bit build under WOW64 is another one, started by the launcher:
+# find windows by name or size, and processes with xdo_program_pids.
+# Prints the Unix ids of this prefix's processes whose command line names $1 (say setup.exe).
+xdo_program_pids() {
+  local name=$1 proc
+  for proc in /proc/[0-9]*; do
+    { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    { tr '\0' ' ' <"$proc/cmdline"; } 2>/dev/null | grep -qF "$name" && echo "${proc#/proc/}"
+  done
+  return 0
+}
 
 # Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
 xdo_wait_window() {
@@ -28,6 +49,19 @@ xdo_wait_sized_window() {
     sleep 0.05
   done
   echo "no visible ${width}x${height} window within ${seconds}s" >&2
+  return 1
+}
+
+# Waits until the window shows fully opaque, up to $2 seconds: a page fades in and takes no click
+# before that, and under emulation or load the fade takes longer than its 18 ticks. Wine removes
+# _NET_WM_WINDOW_OPACITY when a layered window becomes opaque.
+xdo_wait_opaque() {
+  local window=$1 seconds=${2:-20}
+  for _ in $(seq $((seconds * 20))); do
+    xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -q 'not found' && return 0
+    sleep 0.05
+  done
+  echo "window $window did not become opaque within ${seconds}s" >&2
   return 1
 }
 
