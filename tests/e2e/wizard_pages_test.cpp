@@ -4,6 +4,7 @@
 #include "engine/registration.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
+#include "tests/support/process_windows.h"
 #include "tests/support/running_program.h"
 #include "tests/support/setup_build.h"
 #include "tests/support/setup_run.h"
@@ -22,36 +23,11 @@ namespace {
 
 const char kStubLog[] = "C:\\stub.log";
 
-struct Found {
-    DWORD processId;
-    const char* title; // null: any
-    std::vector<HWND> windows;
-};
-
-// The visible top-level windows of the process, with that title when one is given.
-std::vector<HWND> VisibleWindows(DWORD processId, const char* title = nullptr)
-{
-    Found found{processId, title, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(param);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != f->processId || !IsWindowVisible(window)) return TRUE;
-            char text[256] = {};
-            GetWindowTextA(window, text, sizeof text);
-            if (!f->title || std::string(text) == f->title) f->windows.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found.windows;
-}
-
 // Waits (up to about 10 s) until the process shows exactly one window with that title.
 HWND WaitForPage(DWORD processId, const char* title = EditionConstants::windowTitle)
 {
     for (int i = 0; i < 1000; ++i) {
-        auto windows = VisibleWindows(processId, title);
+        auto windows = VisibleWindowsOf(processId, title);
         if (windows.size() == 1) return windows[0];
         Sleep(10);
     }
@@ -62,26 +38,11 @@ HWND WaitForPage(DWORD processId, const char* title = EditionConstants::windowTi
 HWND WaitForDialog(DWORD processId, const std::vector<HWND>& pages)
 {
     for (int i = 0; i < 1000; ++i) {
-        for (HWND window : VisibleWindows(processId))
+        for (HWND window : VisibleWindowsOf(processId))
             if (std::find(pages.begin(), pages.end(), window) == pages.end()) return window;
         Sleep(10);
     }
     return nullptr;
-}
-
-std::string DialogText(HWND dialog)
-{
-    std::string all;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM param) -> BOOL {
-            char text[512] = {};
-            GetWindowTextA(child, text, sizeof text);
-            *reinterpret_cast<std::string*>(param) += text;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    return all;
 }
 
 void Click(HWND page, int id) { PostMessageA(page, WM_LBUTTONUP, 0, id); }
@@ -98,7 +59,7 @@ bool WaitVisible(HWND window, bool shown)
 HWND WaitForCustomPage(DWORD processId, HWND welcome)
 {
     for (int i = 0; i < 1000; ++i, Sleep(10))
-        for (HWND w : VisibleWindows(processId, EditionConstants::windowTitle))
+        for (HWND w : VisibleWindowsOf(processId, EditionConstants::windowTitle))
             if (w != welcome) return w;
     return nullptr;
 }
@@ -135,8 +96,8 @@ TEST_F(WizardPages, SecondWizardSaysOneIsRunningAndEndsWithOne)
     ASSERT_TRUE(second.Started());
     HWND notice = WaitForDialog(second.Id(), {});
     ASSERT_NE(notice, nullptr);
-    EXPECT_NE(DialogText(notice).find("莫瓦安装程序已经在运行"), std::string::npos) << DialogText(notice);
-    EXPECT_TRUE(VisibleWindows(second.Id(), EditionConstants::windowTitle).empty()) << "the second shows no page";
+    EXPECT_NE(ChildTexts(notice).find("莫瓦安装程序已经在运行"), std::string::npos) << ChildTexts(notice);
+    EXPECT_TRUE(VisibleWindowsOf(second.Id(), EditionConstants::windowTitle).empty()) << "the second shows no page";
     PostMessageA(notice, WM_LBUTTONUP, 0, 1);
     DWORD status = 99;
     ASSERT_TRUE(second.Ended(10000, &status));
@@ -183,7 +144,7 @@ void InstallIntoTypedFolder(bool autoRun, const std::string& stubLog)
     Click(welcome, 2003);
     HWND custom = nullptr;
     for (int i = 0; i < 500 && !custom; ++i, Sleep(10))
-        for (HWND w : VisibleWindows(setup.Id(), EditionConstants::windowTitle))
+        for (HWND w : VisibleWindowsOf(setup.Id(), EditionConstants::windowTitle))
             if (w != welcome) custom = w;
     ASSERT_NE(custom, nullptr);
     HWND edit = GetDlgItem(custom, 2006);
@@ -230,8 +191,8 @@ TEST_F(WizardPages, RunningClientClosedOnYesKeptOnNoWithOneCancelReport)
         ASSERT_TRUE(setup.Started());
         HWND question = WaitForDialog(setup.Id(), {});
         ASSERT_NE(question, nullptr);
-        EXPECT_NE(DialogText(question).find("安装程序检测到莫瓦正在运行"), std::string::npos) << DialogText(question);
-        EXPECT_TRUE(VisibleWindows(setup.Id(), EditionConstants::windowTitle).empty()) << "no page before the answer";
+        EXPECT_NE(ChildTexts(question).find("安装程序检测到莫瓦正在运行"), std::string::npos) << ChildTexts(question);
+        EXPECT_TRUE(VisibleWindowsOf(setup.Id(), EditionConstants::windowTitle).empty()) << "no page before the answer";
         Click(question, c.button);
         if (c.pageShown) {
             EXPECT_NE(WaitForPage(setup.Id()), nullptr);
@@ -245,7 +206,7 @@ TEST_F(WizardPages, RunningClientClosedOnYesKeptOnNoWithOneCancelReport)
             bool ended = false;
             // Watched until it ends: no page may show on the way out.
             for (int i = 0; i < 1000 && !ended; ++i) {
-                EXPECT_TRUE(VisibleWindows(setup.Id(), EditionConstants::windowTitle).empty());
+                EXPECT_TRUE(VisibleWindowsOf(setup.Id(), EditionConstants::windowTitle).empty());
                 ended = setup.Ended(10, &status);
             }
             ASSERT_TRUE(ended);
@@ -295,8 +256,8 @@ TEST_F(WizardPages, QuickInstallNeedsTwentyTwoMiBFree)
         } else {
             HWND notice = WaitForDialog(setup.Id(), {welcome});
             ASSERT_NE(notice, nullptr);
-            EXPECT_NE(DialogText(notice).find("磁盘空间不够\n请选择其它安装路径\n确保磁盘有20M的空间"), std::string::npos)
-                << DialogText(notice);
+            EXPECT_NE(ChildTexts(notice).find("磁盘空间不够\n请选择其它安装路径\n确保磁盘有20M的空间"), std::string::npos)
+                << ChildTexts(notice);
             Click(notice, 1);
             EXPECT_TRUE(WaitVisible(notice, false));
             EXPECT_TRUE(IsWindowVisible(welcome)) << "the page stays";
@@ -382,7 +343,7 @@ TEST_F(WizardPages, TwoClicksOnCustomInstallOpenOnePage)
     ASSERT_NE(custom, nullptr);
     Sleep(1500); // long past both fades: a second page would be up by now
     std::vector<HWND> pages;
-    for (HWND w : VisibleWindows(setup.Id(), EditionConstants::windowTitle))
+    for (HWND w : VisibleWindowsOf(setup.Id(), EditionConstants::windowTitle))
         if (w != welcome) pages.push_back(w);
     EXPECT_EQ(pages.size(), 1u) << "custom-install pages";
     // Quick install, clicked on the hidden welcome page meanwhile, starts nothing either.
@@ -407,10 +368,10 @@ TEST_F(WizardPages, HeldFileGivesTheIncompleteNoticeAndStatusThree)
     Click(welcome, 2000);
     HWND notice = nullptr;
     for (int i = 0; i < 3000 && !notice; ++i, Sleep(10))
-        for (HWND w : VisibleWindows(setup.Id()))
-            if (DialogText(w).find("安装未完成") != std::string::npos) notice = w;
+        for (HWND w : VisibleWindowsOf(setup.Id()))
+            if (ChildTexts(w).find("安装未完成") != std::string::npos) notice = w;
     ASSERT_NE(notice, nullptr) << "no incomplete notice";
-    EXPECT_EQ(DialogText(notice), std::string("安装未完成\n部分文件正在使用或无法写入\n请关闭莫瓦后重新安装") + "continue")
+    EXPECT_EQ(ChildTexts(notice), std::string("安装未完成\n部分文件正在使用或无法写入\n请关闭莫瓦后重新安装") + "continue")
         << "the text, then the one button";
     PostMessageA(notice, WM_LBUTTONUP, 0, 1);
     DWORD status = 99;
