@@ -11,6 +11,7 @@ release must stop before anything is configured or compiled there.
 import http.server
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -65,13 +66,23 @@ digests = sha256
 accuracy = secs:1
 ess_cert_id_chain = no
 ess_cert_id_alg = sha256
+[ tsa_sha512 ]
+dir = {folder}
+serial = $dir/tsa.serial
+crypto_device = builtin
+signer_cert = $dir/tsa.pem
+signer_key = $dir/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha512
+ess_cert_id_chain = no
 """.encode())
     write("tsa.serial", b"01\n")
 
 
 class TimeStampServer(http.server.ThreadingHTTPServer):
-    """/tsa answers as an RFC 3161 authority (openssl ts -reply), /missing with 404, /page with a web
-    page, /silent never."""
+    """/tsa answers as an RFC 3161 authority (openssl ts -reply), /tsa-sha512 as one that stamps only
+    SHA-512 digests (it rejects the others), /missing with 404, /page with a web page, /silent never."""
     daemon_threads = True
 
     def __init__(self, keys):
@@ -96,7 +107,8 @@ class TimeStampHandler(http.server.BaseHTTPRequestHandler):
         with tempfile.NamedTemporaryFile(dir=keys, suffix=".tsq", delete=False) as f:
             f.write(query)
         try:
-            answer = subprocess.run(["openssl", "ts", "-reply", "-config", os.path.join(keys, "tsa.cnf"),
+            section = ["-section", "tsa_sha512"] if self.path == "/tsa-sha512" else []
+            answer = subprocess.run(["openssl", "ts", "-reply", "-config", os.path.join(keys, "tsa.cnf"), *section,
                                      "-queryfile", f.name], capture_output=True)
         finally:
             os.remove(f.name)
@@ -208,6 +220,9 @@ class Preflight(unittest.TestCase):
              [f"the time-stamp server http://127.0.0.1:{port}/ (MOVANI_SIGN_TIMESTAMP_URL) does not answer:"]),
             ("a server that never answers", f"{self.url}/silent",
              [f"the time-stamp server {self.url}/silent (MOVANI_SIGN_TIMESTAMP_URL) did not answer within 5 s"]),
+            ("an authority that refuses the request", f"{self.url}/tsa-sha512",
+             [f"the time-stamp server {self.url}/tsa-sha512 (MOVANI_SIGN_TIMESTAMP_URL) refused the time-stamp"
+              f" request (status 2)"]),
             ("a missing page", f"{self.url}/missing", ["answered a time-stamp request with HTTP 404"]),
             ("a web page", f"{self.url}/page", ["answered with something that is not a time-stamp reply"]),
             ("no web address", "timestamp.example", ["MOVANI_SIGN_TIMESTAMP_URL: not an http:// or https:// address"]),
@@ -307,8 +322,15 @@ class DevRelease(unittest.TestCase):
     def release(self, env):
         clean = {k: v for k, v in os.environ.items() if k not in VARIABLES}
         clean.update(env)
-        return subprocess.run([os.path.join(self.sources, "dev"), "release"], env=clean, cwd=self.work.name,
-                              capture_output=True, text=True, timeout=300)
+        # Its own process group: were the release not stopped, the build it started ends with the test.
+        process = subprocess.Popen([os.path.join(self.sources, "dev"), "release"], env=clean, cwd=self.work.name,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+        try:
+            out, err = process.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            out, err = process.communicate()
+        return subprocess.CompletedProcess(process.args, process.returncode, out, err)
 
     def test_a_bad_release_stops_before_anything_is_built(self):
         extra = os.path.join(self.work.name, "client-and-more")
