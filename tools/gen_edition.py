@@ -1,23 +1,28 @@
 #!/usr/bin/env python3
 """Checks an edition's description file and writes the header of its values.
 
-  gen_edition.py EDITION_FILE OUT_HEADER
+  gen_edition.py EDITION_FILE OUT_HEADER [MANIFEST]
 
-The edition file is UTF-8 text, one "key = value" a line; blank lines and lines starting with "#"
-are skipped, and a value runs to the end of its line (spaces around it dropped, nothing quoted).
+The edition file is UTF-8 text, one "key = value" a line; lines end at LF (or CRLF) and nowhere
+else; blank lines and lines starting with "#" are skipped, and a value runs to the end of its line
+(spaces and tabs around it dropped, nothing quoted). MANIFEST is the client's catalogue
+(payload/manifest.txt beside this tool when not given): the default folder must leave room for its
+longest entry, as the setup's install-folder rule demands.
 Every key of KEYS is required, once. OUT_HEADER (movani_edition_values.h) holds the macros the
 resource compiler reads and namespace EditionConstants; it is rewritten only when it changes.
 
 A bad file stops with "FILE:LINE: key: reason" on stderr and status 1. The limits are those of the
 buffers the texts go into (the setup's fixed 260-byte paths, the fields of uninstall.dat, the
 registry buffers), measured in GBK bytes as the program holds them, and of the command lines built
-from them for the default folder on 64-bit Windows.
+from them for the default folder on 64-bit Windows. A name that becomes a file or folder must be
+one Windows can create under that name: no reserved device name, no trailing space or period.
 """
 import os
 import re
 import sys
 
 PATH_CHARS = 259                      # a 260-byte path buffer: 259 characters and a NUL
+MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "payload", "manifest.txt")
 SHORTCUT_FIELD = 64                   # uninstall.dat: the desktop shortcut's file name
 NAME_FIELD = 128                      # uninstall.dat: the uninstall entry's name
 ENTRY_FIELD = 128                     # uninstall.dat: each entry, the edition id the first
@@ -57,6 +62,10 @@ KEYS = {
 }
 ASCII_KEYS = {"file_version", "product_version", "edition_id", "agreement_page_url", "publisher_url"}
 FILE_NAME_KEYS = {"display_name", "shortcut_name", "folder_leaf_name", "uninstaller_name"}
+# Names Windows opens as devices, whatever follows a period and in any case ("nul.lnk", "Com1.exe").
+RESERVED_NAMES = {"CON", "PRN", "AUX", "NUL"} | {f"{port}{n}" for port in ("COM", "LPT") for n in range(1, 10)}
+# What surrounds a key or a value: only these, so that no other character is dropped unseen.
+BLANKS = " \t"
 
 
 class EditionError(Exception):
@@ -70,20 +79,22 @@ def gbk_length(text):
 def read_edition(path):
     """The file's values and the line of each key."""
     try:
-        with open(path, encoding="utf-8") as f:
-            lines = f.read().splitlines()
+        # Split at LF alone: splitlines() would also break at U+001C, U+0085, U+2028 and a lone
+        # CR, so a comment holding one of them would set a key.
+        with open(path, encoding="utf-8", newline="") as f:
+            lines = [line[:-1] if line.endswith("\r") else line for line in f.read().split("\n")]
     except FileNotFoundError:
         raise EditionError(f"{path}: no such edition file")
     except UnicodeDecodeError as e:
         raise EditionError(f"{path}: not UTF-8 text ({e.reason} at byte {e.start})")
     values, where = {}, {}
     for number, line in enumerate(lines, 1):
-        stripped = line.strip()
+        stripped = line.strip(BLANKS)
         if not stripped or stripped.startswith("#"):
             continue
         if "=" not in stripped:
             raise EditionError(f"{path}:{number}: not a \"key = value\" line: {stripped}")
-        key, value = (part.strip() for part in stripped.split("=", 1))
+        key, value = (part.strip(BLANKS) for part in stripped.split("=", 1))
         if key not in KEYS:
             raise EditionError(f"{path}:{number}: {key}: unknown key (the keys: {', '.join(KEYS)})")
         if key in values:
@@ -99,7 +110,7 @@ def check_text(key, value):
     if not value:
         return "empty"
     for c in value:
-        if ord(c) < 0x20 or ord(c) == 0x7F:
+        if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F:
             return f"holds a control character (U+{ord(c):04X})"
     if '"' in value:
         return "holds a quotation mark, which would end the text in a command line or resource script"
@@ -122,6 +133,9 @@ def check_text(key, value):
             return f"is a file or folder name and cannot hold {' '.join(illegal)}"
         if value[-1] in " .":
             return "is a file or folder name and cannot end with a space or a period (Windows drops them)"
+        device = value.split(".", 1)[0].rstrip(" ").upper()
+        if device in RESERVED_NAMES:
+            return f"is a file or folder name and {device} is a device name of Windows (with any extension)"
     return None
 
 
@@ -133,8 +147,21 @@ def fits(text, size, what):
     return None
 
 
-def derive(values):
-    """The values of the header, and the first (key, reason) that does not fit."""
+def longest_entry(manifest):
+    """The longest path of the client's catalogue, in characters, as the setup counts it."""
+    try:
+        with open(manifest, encoding="utf-8") as f:
+            names = [line.split()[0] for line in f if line.strip() and not line.lstrip().startswith("#")]
+    except OSError as e:
+        raise EditionError(f"{manifest}: cannot read the client's catalogue ({e.strerror})")
+    if not names:
+        raise EditionError(f"{manifest}: the client's catalogue names no file")
+    return max(len(name) for name in names)
+
+
+def derive(values, longest):
+    """The values of the header, and the first (key, reason) that does not fit. longest is the
+    longest catalogue entry: the setup takes no folder that cannot hold it in a 259-character path."""
     v = dict(values)
     parts = v["file_version"].split(".")
     if len(parts) != 4 or not all(p.isdigit() and int(p) <= 65535 for p in parts):
@@ -159,6 +186,9 @@ def derive(values):
     # The texts' own buffers first, then the command lines and paths built from several of them.
     checks = [
         ("folder_leaf_name", fits(out["initialInstallDir"], PATH_CHARS + 1, "the initial install folder")),
+        ("folder_leaf_name", fits(default_folder, PATH_CHARS - longest,
+                                  f"the default folder {PROGRAM_FILES}\\<folder_leaf_name>, which must leave room"
+                                  f" for the client's longest file ({longest} characters and a separator),")),
         ("display_name", fits(v["display_name"], NAME_FIELD, "the uninstall data's name field")),
         ("display_name", fits(UNINSTALL_KEY + v["display_name"], PATH_CHARS + 1, "the uninstall entry's key path")),
         ("display_name", fits(f"{COMMON_PROGRAMS}\\{v['display_name']}\\卸载 {v['display_name']}.lnk", PATH_CHARS + 1,
@@ -270,16 +300,17 @@ def write_if_changed(path, text):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         sys.exit(__doc__)
     source, out = argv[1], argv[2]
+    manifest = argv[3] if len(argv) == 4 else MANIFEST
     try:
         values, where = read_edition(source)
         for key, value in values.items():
             reason = check_text(key, value)
             if reason:
                 raise EditionError(f"{source}:{where[key]}: {key}: {reason}")
-        derived, problem = derive(values)
+        derived, problem = derive(values, longest_entry(manifest))
         if problem:
             key, reason = problem
             raise EditionError(f"{source}:{where[key]}: {key}: {reason}")

@@ -73,7 +73,53 @@ CASES = [
      "vendor_key", "no empty part"),
     ("a quiet uninstall command of another program", with_value("quiet_uninstall_command", "remove.exe -s"),
      "quiet_uninstall_command", "must be the uninstaller_name (cleanout.exe), a space and arguments"),
+    # The install rule takes no folder without room for the client's longest file (35 characters) below
+    # it: C:\Program Files (x86)\ and a leaf of 205 would make every default install refused.
+    ("a folder name that makes the default folder too long to install into",
+     lambda lines: with_value("edition_id", "1")(with_value("folder_leaf_name", "f" * 205)(lines)),
+     "folder_leaf_name", "the default folder C:\\Program Files (x86)\\<folder_leaf_name>, which must leave room"
+     " for the client's longest file (35 characters and a separator), would be 228 bytes (GBK); 223 fit"),
+    ("a folder name one character over the install rule's limit",
+     lambda lines: with_value("edition_id", "1")(with_value("folder_leaf_name", "f" * 201)(lines)),
+     "folder_leaf_name", "would be 224 bytes (GBK); 223 fit"),
+    ("a folder name counted in GBK bytes",
+     lambda lines: with_value("edition_id", "1")(with_value("folder_leaf_name", "瓦" * 101)(lines)),
+     "folder_leaf_name", "would be 225 bytes (GBK); 223 fit"),
+] + [
+    (f"the device name {name} as the {key}", with_value(key, name), key, f"{device} is a device name of Windows")
+    for key, name, device in [
+        ("folder_leaf_name", "CON", "CON"), ("folder_leaf_name", "nul", "NUL"), ("folder_leaf_name", "Aux.d", "AUX"),
+        ("folder_leaf_name", "lpt9", "LPT9"), ("display_name", "PRN", "PRN"), ("display_name", "com1.莫瓦", "COM1"),
+        ("shortcut_name", "NUL", "NUL"), ("shortcut_name", "con .lnk", "CON"), ("uninstaller_name", "CON.exe", "CON"),
+        ("uninstaller_name", "Com7.exe", "COM7"), ("uninstaller_name", "LPT1", "LPT1")]
+] + [
+    (f"a name ending in {what} as the {key}", with_value(key, name), key, "cannot end with a space or a period")
+    for key, name, what in [("display_name", "莫瓦.", "a period"), ("shortcut_name", "莫瓦..", "a period"),
+                            ("uninstaller_name", "cleanout.", "a period"), ("folder_leaf_name", "..", "a period")]
+] + [
+    # Characters that splitlines() took for line ends stay inside their line, and are refused there.
+    (f"U+{ord(c):04X} inside a value", with_value("window_title", f"movani{c}4826"), "window_title", reason)
+    for c, reason in [("\x1c", "control character (U+001C)"), ("\x85", "control character (U+0085)"),
+                      ("\u2028", "(U+2028)"), ("\r", "control character (U+000D)")]
+] + [
+    # At a value's end too: only spaces and tabs around it are dropped.
+    ("U+001C ending a value", with_value("window_title", "movani4826\x1c"), "window_title", "control character (U+001C)"),
+    ("U+3000 starting a key", plus("\u3000window_title = x"), None, "\u3000window_title: unknown key"),
 ]
+
+# Values at the edge of what the setup takes, or only looking like what it refuses.
+GOOD = [
+    ("the longest folder name the install rule allows",
+     lambda lines: with_value("edition_id", "1")(with_value("folder_leaf_name", "f" * 200)(lines))),
+    ("names that begin like device names",
+     lambda lines: with_value("folder_leaf_name", "CONSOLE")(with_value("shortcut_name", "nullable")(
+         with_value("uninstaller_name", "COM10.exe")(with_value("quiet_uninstall_command", "COM10.exe -s")(
+             with_value("display_name", "auxiliary.lpt")(lines)))))),
+    ("a device name inside a name", with_value("folder_leaf_name", "movani.con")),
+]
+
+# A comment holding any of the characters splitlines() breaks at stays one comment, keys and all.
+SEPARATORS = ["\x1c", "\x1d", "\x1e", "\x0b", "\x0c", "\x85", "\u2028", "\u2029", "\r"]
 
 
 def run_generator(path, out):
@@ -116,6 +162,56 @@ class EditionFiles(unittest.TestCase):
                     self.assertIn(f": {key}: ", message)
                 self.assertIn(reason, message)
                 self.assertFalse(os.path.exists(out), "nothing is written")
+
+    def test_values_at_the_edge_of_the_rules_are_taken(self):
+        for name, change in GOOD:
+            with self.subTest(name):
+                out = os.path.join(self.dir.name, "values.h")
+                result = run_generator(self.write(change(list(self.lines))), out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(os.path.exists(out))
+
+    def test_a_comment_ends_only_at_a_line_feed(self):
+        reference = os.path.join(self.dir.name, "reference.h")
+        self.assertEqual(run_generator(self.write(self.lines, "reference.edition"), reference).returncode, 0)
+        with open(reference, encoding="utf-8") as f:
+            expected = f.read().split("\n", 1)[1]  # past the line naming the file
+        for c in SEPARATORS:
+            with self.subTest(f"U+{ord(c):04X}"):
+                lines = [f"# a comment{c}publisher_name = evil{c}display_name = evil"] + list(self.lines)
+                out = os.path.join(self.dir.name, "values.h")
+                result = run_generator(self.write(lines, "reference.edition"), out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(out, encoding="utf-8") as f:
+                    self.assertEqual(f.read().split("\n", 1)[1], expected)
+                os.remove(out)
+
+    def test_crlf_lines_give_the_same_values_as_lf(self):
+        lf, crlf = os.path.join(self.dir.name, "lf.h"), os.path.join(self.dir.name, "crlf.h")
+        self.assertEqual(run_generator(self.write(self.lines, "same.edition"), lf).returncode, 0)
+        path = os.path.join(self.dir.name, "same.edition")
+        with open(path, "wb") as f:
+            f.write("\r\n".join(self.lines).encode("utf-8") + b"\r\n")
+        result = run_generator(path, crlf)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(lf, "rb") as a, open(crlf, "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+    def test_the_folder_limit_follows_the_catalogue(self):
+        # A client whose longest file is 45 characters leaves ten fewer for the folder name.
+        manifest = os.path.join(self.dir.name, "manifest.txt")
+        with open(os.path.join(ROOT, "payload", "manifest.txt"), encoding="utf-8") as f:
+            text = f.read()
+        with open(manifest, "w", encoding="utf-8") as f:
+            f.write(text + "config/" + "x" * 38 + " 0 binary\n")
+        lines = with_value("edition_id", "1")(with_value("folder_leaf_name", "f" * 191)(list(self.lines)))
+        path = self.write(lines)
+        out = os.path.join(self.dir.name, "values.h")
+        self.assertEqual(run_generator(path, out).returncode, 0)
+        result = subprocess.run([sys.executable, GENERATOR, path, out, manifest], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertIn("folder_leaf_name: the default folder", result.stderr)
+        self.assertIn("(45 characters and a separator), would be 214 bytes (GBK); 213 fit", result.stderr)
 
     def test_a_line_number_leads_to_the_value(self):
         lines = with_value("display_name", "莫" * 64)(list(self.lines))

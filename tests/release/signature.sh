@@ -10,7 +10,8 @@ here=$(dirname "$(readlink -f "$0")")
 work=$(mktemp -d /tmp/movani-signature.XXXXXX)
 # The release tree is left as an unsigned release left it, whatever happened.
 trap 'env -u MOVANI_SIGN_PFX "$root/dev" release >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-unset MOVANI_EDITION MOVANI_PAYLOAD_DIR MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMESTAMP_URL
+unset MOVANI_EDITION MOVANI_PAYLOAD_DIR MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMESTAMP_URL MOVANI_REQUIRE_SIGNATURE \
+  MOVANI_PAYLOAD_EXTRA
 fail() { echo "FAILED: $*"; exit 1; }
 payload=$(sed -n 's/^MOVANI_PAYLOAD_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
 [ -n "$payload" ] || payload=$tree/payload
