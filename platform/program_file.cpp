@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 struct ProgramFile {
+    explicit ProgramFile(UniqueHandle opened) : handle(std::move(opened)) {}
     UniqueHandle handle;
     std::mutex lock;             // one file position for every thread that reads
     std::uint64_t position = 0;  // where the file's position is, so that a read going on needs no seek
@@ -31,7 +33,7 @@ UniqueHandle OpenOwnFile()
 
 ProgramFile& TheProgramFile()
 {
-    static ProgramFile file{OpenOwnFile()};
+    static ProgramFile file(OpenOwnFile());
     return file;
 }
 

@@ -85,13 +85,19 @@ TEST_P(Sha256Engines, PiecesGiveTheDigestOfTheWhole)
     EXPECT_EQ(Hex(sha.Final()), whole) << "byte by byte";
 }
 
+std::string EngineName(const ::testing::TestParamInfo<Sha256Engine>& engine)
+{
+    switch (engine.param) {
+    case Sha256Engine::Portable: return "Portable";
+    case Sha256Engine::ShaExtensions: return "ShaExtensions";
+    case Sha256Engine::Automatic: break;
+    }
+    return "Automatic";
+}
+
 INSTANTIATE_TEST_SUITE_P(EachEngine, Sha256Engines,
                          ::testing::Values(Sha256Engine::Portable, Sha256Engine::ShaExtensions, Sha256Engine::Automatic),
-                         [](const ::testing::TestParamInfo<Sha256Engine>& info) {
-                             return info.param == Sha256Engine::Portable        ? std::string("Portable")
-                                    : info.param == Sha256Engine::ShaExtensions ? std::string("ShaExtensions")
-                                                                                : std::string("Automatic");
-                         });
+                         EngineName);
 
 // Every engine this processor runs agrees on every length across four blocks.
 TEST(Sha256, EnginesAgreeOnEveryLength)
