@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -53,6 +54,14 @@ protected:
         EXPECT_TRUE(CopyFileA(kChanged, kCopy, FALSE));
         return true;
     }
+    // Which way the case went, in its output: which one a system takes is its own affair.
+    static void Report(const char* when, bool swapped, DWORD refusal)
+    {
+        if (swapped)
+            std::printf("swap %s: the rename was allowed\n", when);
+        else
+            std::printf("swap %s: the rename was refused (error %lu)\n", when, static_cast<unsigned long>(refusal));
+    }
     static bool WaitForStartReport()
     {
         for (int waited = 0; waited < 60000; waited += 20) {
@@ -80,7 +89,7 @@ TEST_F(SwappedSetup, RenamedDuringThePauseInstallsTheStartedCopysBytes)
         EXPECT_EQ(write, INVALID_HANDLE_VALUE) << "the running setup's file opened for writing";
         if (write != INVALID_HANDLE_VALUE) CloseHandle(write);
     }
-    RecordProperty("rename", swapped ? "allowed" : "refused");
+    Report("during the pause", swapped, refusal);
     ASSERT_EQ(setup.Wait(), kExitStatusAfterRun);
     ExpectCompleteInstall(kFolder); // the payload folder's bytes: mvcore.dll as started, not changed
     EXPECT_EQ(ReadStubLog(kStubLog).size(), 2u) << "the start and install reports";
@@ -101,7 +110,7 @@ TEST_F(SwappedSetup, SwappedBeforeItOpensItselfEndsWithFour)
         const bool swapped = Swap(&refusal);
         ASSERT_TRUE(setup.Resume());
         const int status = setup.Wait();
-        RecordProperty(matchingTable ? "rename-matching-table" : "rename", swapped ? "allowed" : "refused");
+        Report(matchingTable ? "before it ran, the changed copy's table matching it" : "before it ran", swapped, refusal);
         if (swapped) {
             EXPECT_EQ(status, kExitStatusDamagedCopy);
             EXPECT_FALSE(DirectoryExists(kFolder));
