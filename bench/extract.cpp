@@ -24,6 +24,7 @@
 #include "engine/uninstall_data.h"
 #include "engine/usage_reports.h"
 #include "platform/file_system.h"
+#include "platform/program_file.h"
 #include "platform/resource_file.h"
 #include "platform/resources.h"
 
@@ -107,6 +108,7 @@ void Steps()
 
 int main(int argc, char** argv)
 {
+    platform::OpenProgramFile(); // first thing, as setup.exe does
     if (argc != 3 || !IsInstallableFolder(argv[2])) {
         std::fprintf(stderr, "usage: bench_extract.exe extract|worker|profile|steps|check FOLDER\n");
         return 2;

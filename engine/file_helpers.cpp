@@ -39,7 +39,10 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, p
     if (!error) error = &ignored;
     *error = 0;
     platform::ResourceBytes bytes;
-    bool found = platform::FindOwnResource(id, type, &bytes);
+    if (!platform::FindOwnResource(id, type, &bytes)) {
+        *error = ERROR_RESOURCE_NAME_NOT_FOUND;
+        return false;
+    }
     // Never written through what stands under the name: a link there is replaced, not followed.
     platform::FileReplacement file;
     if (!file.Open(path, platform::FileReplacement::Sharing::None)) {
@@ -48,7 +51,7 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, p
     }
     // A write cut short (a full drive) would leave a file that looks installed but is not whole:
     // it is removed, and an older file under the name stays as it was.
-    if (found && !reader.WriteTo(bytes, file.Handle())) {
+    if (!reader.WriteTo(bytes, file.Handle())) {
         *error = platform::LastErrorCode();
         return false;
     }

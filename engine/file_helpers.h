@@ -8,10 +8,10 @@
 inline constexpr std::uint32_t kProgramWaitMs = 3000;
 
 // Writes resource (id, type) of the setup's own module to path, whole, as a new file: a
-// symbolic or hard link under the name is replaced, and what it points at is untouched. A
-// missing resource leaves an empty file and counts as success. False, with *error (when given)
-// the last-error code, when the file cannot be written whole; an older file under the name
-// (read-only, held open) then keeps its content.
+// symbolic or hard link under the name is replaced, and what it points at is untouched. False,
+// with *error (when given) the last-error code, when the file cannot be written whole; an older
+// file under the name (read-only, held open) then keeps its content. A missing resource writes
+// nothing: false with ERROR_RESOURCE_NAME_NOT_FOUND.
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, std::int32_t* error = nullptr);
 // The same with the bytes read through reader, which a run of writes on one thread shares.
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader,

@@ -1,33 +1,47 @@
-// Whether this copy of the setup is whole: every resource its digest table names (the payload's
-// IMV resources and the collector) has the size and digest the build recorded. It guards against
-// damage in transfer, not against tampering (the release's signature does that).
+// Whether this copy of the setup is whole: every resource it must carry (the payload's IMV
+// resources and the collector) is there, with the size and SHA-256 the build recorded. It
+// guards against damage in transfer, not against tampering (the release's signature does that).
 #pragma once
 
-#include "platform/resources.h"
+#include "engine/sha256.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
-// The table, written by tools/gen_payload.py into the payload's resource script: one 16-byte
-// entry per resource, little-endian: type code, resource id, size, digest (low, high 32 bits).
+// The table, written by the build (tools/gen_payload.py) into the payload's resource script:
+// one 40-byte entry per carried resource, little-endian: type code, resource id, size, then the
+// 32 bytes of the SHA-256 of the resource's bytes.
 inline constexpr std::uint16_t kDigestTableId = 1;
 inline constexpr char kDigestTableType[] = "IMVSUM";
-inline constexpr std::size_t kDigestEntrySize = 16;
+inline constexpr std::size_t kDigestEntrySize = 40;
 // Type code i of an entry is resource type kDigestedTypes[i].
 inline constexpr const char* kDigestedTypes[] = {"IMV", "EXE"};
 
-// The bytes read as one little-endian number, modulo the Mersenne prime 2^61 - 1: a change
-// confined to 60 bits in a row always changes it, any other change does but with odds of 2^-61.
-// tools/gen_payload.py computes the same with Python's integers.
-std::uint64_t PayloadDigest(const void* data, std::size_t size);
+// The resources the table covers, in its order: IMV 5000 to 5106, then the collector, EXE 3001.
+// The check takes this list from the program, not from the table, so that a table that leaves
+// one out does not leave it unchecked.
+struct DigestedResource {
+    std::uint16_t typeCode;
+    std::uint16_t id;
+};
+inline constexpr std::size_t kDigestedResourceCount = 108;
+DigestedResource DigestedResourceAt(std::size_t index);
 
-// Finds resource (type, id) of the program; false when it has none.
-using FindResourceBytes = bool (*)(const char* type, std::uint16_t id, platform::ResourceBytes* bytes);
+// What the check learns of one carried resource.
+struct ResourceDigest {
+    std::uint32_t size = 0;
+    Sha256Digest digest = {};
+};
+// Digests resource (type, id): false when it is missing or cannot be read whole.
+using DigestResource = std::function<bool(const char* type, std::uint16_t id, ResourceDigest* out)>;
 
-// True when the table is a whole number of entries, at least one, and each names a resource
-// that find finds with that size and digest.
-bool DigestTableMatches(const void* table, std::size_t tableSize, FindResourceBytes find);
+// True when the table holds exactly one entry for each resource of DigestedResourceAt, in that
+// order, and digest finds each resource with the size and SHA-256 its entry gives.
+bool DigestTableMatches(const void* table, std::size_t tableSize, const DigestResource& digest);
 
-// The check of the setup's own module, made before it sends, deletes or creates anything.
-// A copy without a table is not whole.
+// The check of the setup's own module, made before it sends, deletes or creates anything. The
+// bytes are read through the program's one open file, a chunk at a time, so its pages do not
+// stay in the process; the table they must match is the one the loader mapped. A copy without
+// a table is not whole.
 bool PayloadIsIntact();

@@ -1,6 +1,7 @@
 #include "platform/resource_file.h"
 
 #include "platform/file_system.h"
+#include "platform/program_file.h"
 
 #include <windows.h>
 
@@ -9,17 +10,6 @@
 namespace platform {
 
 namespace {
-
-// The program's own file, for reading only. Wide: the folder the setup runs from may hold
-// characters outside the ANSI code page.
-UniqueHandle OpenProgramFile()
-{
-    wchar_t path[1024];
-    DWORD length = GetModuleFileNameW(nullptr, path, ARRAYSIZE(path));
-    if (length == 0 || length >= ARRAYSIZE(path)) return UniqueHandle();
-    return UniqueHandle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-}
 
 // Where the resource's bytes lie in the program's file, from the section table of the loaded image.
 bool ProgramFileOffset(const ResourceBytes& bytes, std::uint64_t* offset)
@@ -39,21 +29,6 @@ bool ProgramFileOffset(const ResourceBytes& bytes, std::uint64_t* offset)
     return false;
 }
 
-// Sequential reads from one position: under Wine a read at an explicit offset costs a round trip
-// to the server on top of the read itself.
-bool Seek(HANDLE file, std::uint64_t offset)
-{
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
-}
-
-bool ReadWhole(HANDLE file, void* buffer, std::uint32_t size)
-{
-    DWORD read = 0;
-    return ReadFile(file, buffer, size, &read, nullptr) && read == size;
-}
-
 } // namespace
 
 bool SectionFileOffset(const ImageSection& section, std::uint32_t rva, std::uint32_t size, std::uint64_t* offset)
@@ -67,29 +42,32 @@ bool SectionFileOffset(const ImageSection& section, std::uint32_t rva, std::uint
     return true;
 }
 
-ResourceFileReader::ResourceFileReader()
-    : program_(OpenProgramFile()), buffer_(new (std::nothrow) std::byte[kResourceChunkSize])
-{
-}
+ResourceFileReader::ResourceFileReader() : buffer_(new (std::nothrow) std::byte[kResourceChunkSize]) {}
 
 bool ResourceFileReader::ReadsFromProgramFile(const ResourceBytes& bytes) const
 {
     std::uint64_t offset = 0;
-    return program_ && buffer_ && ProgramFileOffset(bytes, &offset);
+    return buffer_ && OpenProgramFile() && ProgramFileOffset(bytes, &offset);
+}
+
+bool ResourceFileReader::Read(const ResourceBytes& bytes, const ResourceChunkSink& sink)
+{
+    std::uint64_t offset = 0;
+    // The mapped image is the loader's copy of the same file, which nobody can write while it
+    // is mapped: a slower way to the same bytes, never another file's.
+    if (!buffer_ || !OpenProgramFile() || !ProgramFileOffset(bytes, &offset)) return sink(bytes.data, bytes.size);
+    for (std::uint32_t done = 0; done < bytes.size;) {
+        std::uint32_t chunk = bytes.size - done < kResourceChunkSize ? bytes.size - done : kResourceChunkSize;
+        if (!ReadProgramFile(offset + done, buffer_.get(), chunk)) return false;
+        if (!sink(buffer_.get(), chunk)) return false;
+        done += chunk;
+    }
+    return true;
 }
 
 bool ResourceFileReader::WriteTo(const ResourceBytes& bytes, HANDLE file)
 {
-    std::uint64_t offset = 0;
-    if (!program_ || !buffer_ || !ProgramFileOffset(bytes, &offset)) return WriteBlock(file, bytes.data, bytes.size);
-    if (!Seek(program_.Get(), offset)) return false;
-    for (std::uint32_t done = 0; done < bytes.size;) {
-        std::uint32_t chunk = bytes.size - done < kResourceChunkSize ? bytes.size - done : kResourceChunkSize;
-        if (!ReadWhole(program_.Get(), buffer_.get(), chunk)) return false;
-        if (!WriteBlock(file, buffer_.get(), chunk)) return false;
-        done += chunk;
-    }
-    return true;
+    return Read(bytes, [file](const void* data, std::uint32_t size) { return WriteBlock(file, data, size); });
 }
 
 } // namespace platform

@@ -19,9 +19,9 @@ import re
 import sys
 
 MAX_ENTRY = 259
-# The digest table of engine/payload_integrity.h: type codes, and the digest's modulus.
+# The digest table of engine/payload_integrity.h: type codes; files are hashed this many bytes at a time.
 DIGESTED_TYPES = {"IMV": 0, "EXE": 1}
-DIGEST_PRIME = (1 << 61) - 1
+HASH_CHUNK = 1 << 20
 
 
 def read_manifest(path):
@@ -85,9 +85,26 @@ def cmd_data(manifest, outdir):
         write_if_changed(os.path.join(outdir, name), data)
 
 
-def digest(data):
-    """The bytes read as one little-endian number, modulo 2^61 - 1 (PayloadDigest in the setup)."""
-    return int.from_bytes(data, "little") % DIGEST_PRIME
+def file_digest(path):
+    """(size, SHA-256) of a file, read a chunk at a time: a payload file is never held whole."""
+    sha = hashlib.sha256()
+    size = 0
+    with open(path, "rb") as f:
+        while chunk := f.read(HASH_CHUNK):
+            sha.update(chunk)
+            size += len(chunk)
+    return size, sha.digest()
+
+
+def digest_table_rows(digests):
+    """The IMVSUM 1 table as resource-script rows, one per (type, id, size, sha256) in order: u16 type
+    code, u16 id, u32 size, then the 32 digest bytes as eight little-endian u32 values, which the
+    resource compiler stores as those bytes in order."""
+    rows = []
+    for kind, rid, size, sha in digests:
+        words = ", ".join(f"0x{int.from_bytes(sha[i:i + 4], 'little'):08X}L" for i in range(0, 32, 4))
+        rows.append(f"    {DIGESTED_TYPES[kind]}, {rid}, {size}L, {words}")
+    return rows
 
 
 def cmd_catalogue(manifest, inc):
@@ -101,19 +118,17 @@ def cmd_resources(manifest, payload_dir, rc):
     carried = [("IMV", 5000 + i, name) for i, (name, _, _) in enumerate(read_manifest(manifest))]
     carried.append(("EXE", 3001, "Tallyport.exe"))
     rc_lines = ["// Generated from payload/manifest.txt and the payload folder.", "LANGUAGE 4, 2"]
-    table = []
+    digests = []
     for kind, rid, name in carried:
         full = os.path.join(payload_dir, name)
         try:
-            with open(full, "rb") as f:
-                data = f.read()
+            size, sha = file_digest(full)
         except OSError as e:
             sys.exit(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
         rc_lines.append(f'{rid} {kind} "{full.replace(chr(92), "/")}"')
-        value = digest(data)
-        table.append(f"    {DIGESTED_TYPES[kind]}, {rid}, {len(data)}L, 0x{value & 0xFFFFFFFF:08X}L, 0x{value >> 32:08X}L")
-    rc_lines += ["// The digest table: type code, id, size, digest (low and high 32 bits) of each resource above.",
-                 "1 IMVSUM", "BEGIN", ",\n".join(table), "END"]
+        digests.append((kind, rid, size, sha))
+    rc_lines += ["// The digest table: type code, id, size, SHA-256 (as eight 32-bit words) of each resource above.",
+                 "1 IMVSUM", "BEGIN", ",\n".join(digest_table_rows(digests)), "END"]
     # Written even when unchanged: a touched payload file makes the program again.
     with open(rc, "wb") as f:
         f.write(("\n".join(rc_lines) + "\n").encode())

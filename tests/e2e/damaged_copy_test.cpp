@@ -4,6 +4,7 @@
 // test makes. An intact copy installs as before.
 #include "driver/run_mode.h"
 #include "engine/edition.h"
+#include "tests/e2e/changed_copy.h"
 #include "tests/e2e/install_checks.h"
 #include "tests/support/process_windows.h"
 #include "tests/support/running_program.h"
@@ -24,38 +25,6 @@ const char kStubLog[] = "C:\\stub.log";
 const char kCopies[] = "C:\\copies";
 const std::string kDefaultFolder = DefaultInstallFolder();
 
-// Where the data of resource (type, id) of the program lies in its file: its address in the
-// image less the image's base is its RVA, and the section holding that RVA says where it starts.
-std::size_t ResourceFileOffset(const std::string& path, const std::string& file, const char* type, WORD id,
-                               std::size_t* size)
-{
-    HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
-    if (!image) return 0;
-    HRSRC info = FindResourceA(image, MAKEINTRESOURCEA(id), type);
-    const char* data = info ? static_cast<const char*>(LockResource(LoadResource(image, info))) : nullptr;
-    *size = info ? SizeofResource(image, info) : 0;
-    auto base = reinterpret_cast<const char*>(reinterpret_cast<ULONG_PTR>(image) & ~static_cast<ULONG_PTR>(3));
-    DWORD rva = data ? static_cast<DWORD>(data - base) : 0;
-    std::string bytes = data ? std::string(data, *size) : std::string();
-    FreeLibrary(image);
-    if (!data) return 0;
-
-    IMAGE_DOS_HEADER dos;
-    std::memcpy(&dos, file.data(), sizeof dos);
-    IMAGE_FILE_HEADER header;
-    std::memcpy(&header, file.data() + dos.e_lfanew + 4, sizeof header);
-    std::size_t sections = dos.e_lfanew + 4 + sizeof header + header.SizeOfOptionalHeader;
-    for (WORD i = 0; i < header.NumberOfSections; ++i) {
-        IMAGE_SECTION_HEADER section;
-        std::memcpy(&section, file.data() + sections + i * sizeof section, sizeof section);
-        if (rva < section.VirtualAddress || rva >= section.VirtualAddress + section.SizeOfRawData) continue;
-        std::size_t offset = rva - section.VirtualAddress + section.PointerToRawData;
-        // The same bytes, read from the file: the offset is right.
-        return file.compare(offset, bytes.size(), bytes) == 0 ? offset : 0;
-    }
-    return 0;
-}
-
 struct Damage {
     const char* what;
     const char* type;
@@ -74,13 +43,8 @@ const Damage kDamages[] = {
 std::string MakeDamagedCopy(const Damage& damage, int number)
 {
     CreateDirectoryA(kCopies, nullptr);
-    std::string file = ReadWholeFile(SetupExe());
-    std::size_t size = 0;
-    std::size_t offset = ResourceFileOffset(SetupExe(), file, damage.type, damage.id, &size);
-    EXPECT_NE(offset, 0u) << damage.what;
-    EXPECT_NE(size, 0u) << damage.what;
-    std::size_t at = offset + std::min(size - 1, static_cast<std::size_t>(damage.where * static_cast<double>(size)));
-    file[at] = static_cast<char>(~file[at]);
+    std::string file = ChangedSetupBytes(SetupExe(), damage.type, damage.id, damage.where);
+    EXPECT_FALSE(file.empty()) << damage.what;
     std::string path = std::string(kCopies) + "\\damaged" + std::to_string(number) + ".exe";
     EXPECT_TRUE(WriteWholeFile(path, file));
     return path;
@@ -114,6 +78,20 @@ TEST_F(DamagedCopy, SilentRunsEndWithFourAndChangeNothing)
             ASSERT_TRUE(setup.Started()) << copy;
             EXPECT_EQ(setup.Wait(), kExitStatusDamagedCopy) << damage.what << ", " << arguments;
         }
+    }
+    ExpectNothingDone();
+}
+
+// A copy built without one payload resource and its table entry (tests/setup_without_collector.exe
+// lacks the IMV resource of Tallyport.exe): the program checks every resource it must carry, not
+// only those its table names, so this copy is damaged as well.
+TEST_F(DamagedCopy, ACopyLackingAPayloadResourceEndsWithFour)
+{
+    const std::string copy = BuildDir() + "\\tests\\setup_without_collector.exe";
+    for (const char* arguments : {"/verysilent", "/verysilent x D:\\mv"}) {
+        StartedSetup setup(arguments, copy);
+        ASSERT_TRUE(setup.Started()) << copy;
+        EXPECT_EQ(setup.Wait(), kExitStatusDamagedCopy) << arguments;
     }
     ExpectNothingDone();
 }

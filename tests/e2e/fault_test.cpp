@@ -150,24 +150,4 @@ TEST_F(Fault, CollectorsThatHangOrCrashHoldNothingUp)
     }
 }
 
-// A setup whose payload lacks the collector (tests/setup_without_collector.exe): the missing
-// resource gives an empty Tallyport.exe, which cannot start, so the install report is skipped
-// and the rest of the install is whole.
-TEST_F(Fault, CollectorMissingFromThePayloadSkipsOnlyTheInstallReport)
-{
-    {
-        StartedSetup setup("/verysilent x D:\\mv", BuildDir() + "\\tests\\setup_without_collector.exe");
-        ASSERT_TRUE(setup.Started());
-        ASSERT_EQ(setup.Wait(), 1);
-    }
-    ExpectCompleteInstall("D:\\mv", "Tallyport.exe");
-    EXPECT_TRUE(FileExists("D:\\mv\\Tallyport.exe"));
-    EXPECT_EQ(ReadWholeFile("D:\\mv\\Tallyport.exe").size(), 0u);
-    auto starts = Starts();
-    ASSERT_EQ(starts.size(), 1u) << "the start report's collector is carried apart from the payload";
-    EXPECT_NE(starts[0].module.find("\\Col"), std::string::npos) << starts[0].module;
-    ExpectRegistration("D:\\mv");
-    EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData());
-}
-
 } // namespace

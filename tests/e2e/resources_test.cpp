@@ -280,27 +280,29 @@ TEST_P(SetupResources, DialogTemplatesAreEmptyPopups)
 }
 
 // The module under test, for the digest table's look-ups (a plain function, as the setup's own).
-HMODULE moduleUnderTest = nullptr;
-
-bool FindInModuleUnderTest(const char* type, std::uint16_t id, platform::ResourceBytes* bytes)
+// Size and SHA-256 of resource (type, id) of a module loaded as data.
+DigestResource DigestInModule(HMODULE module)
 {
-    HRSRC info = FindResourceA(moduleUnderTest, MAKEINTRESOURCEA(id), type);
-    if (!info) return false;
-    bytes->data = LockResource(LoadResource(moduleUnderTest, info));
-    bytes->size = SizeofResource(moduleUnderTest, info);
-    return true;
+    return [module](const char* type, std::uint16_t id, ResourceDigest* out) {
+        HRSRC info = FindResourceA(module, MAKEINTRESOURCEA(id), type);
+        if (!info) return false;
+        const void* data = LockResource(LoadResource(module, info));
+        out->size = SizeofResource(module, info);
+        out->digest = Sha256Of(data, out->size);
+        return data != nullptr;
+    };
 }
 
-// What the damaged-copy check reads: one digest per carried resource, each matching. The release
-// build cannot run here, so this is where its table is checked.
+// What the damaged-copy check reads: one entry per carried resource, in the program's order,
+// each matching. The release build cannot run here, so this is where its table is checked.
 TEST_P(SetupResources, DigestTableCoversAndMatchesWhatItCarries)
 {
     bool found = false;
     std::string table = Resource(kDigestTableType, kDigestTableId, kChineseSimplified, &found);
     ASSERT_TRUE(found);
     ASSERT_EQ(table.size(), (kPayloadFileCount + 1) * kDigestEntrySize) << "the payload and the collector";
-    moduleUnderTest = module_;
-    EXPECT_TRUE(DigestTableMatches(table.data(), table.size(), FindInModuleUnderTest));
+    static_assert(kDigestEntrySize == 40);
+    EXPECT_TRUE(DigestTableMatches(table.data(), table.size(), DigestInModule(module_)));
     for (int i = 0; i <= kPayloadFileCount; ++i) {
         auto word = [&](std::size_t at) {
             return static_cast<unsigned>(static_cast<unsigned char>(table[at]) | static_cast<unsigned char>(table[at + 1]) << 8);
@@ -309,6 +311,11 @@ TEST_P(SetupResources, DigestTableCoversAndMatchesWhatItCarries)
         EXPECT_EQ(word(entry), i < kPayloadFileCount ? 0u : 1u) << "type code of entry " << i;
         EXPECT_EQ(word(entry + 2), i < kPayloadFileCount ? 5000u + i : 3001u) << "id of entry " << i;
     }
+    // The first entry's digest is the SHA-256 of the payload folder's file, as the build read it.
+    std::string first = ReadWholeFile(payload_ + PayloadCatalogue.slots[0]);
+    ASSERT_FALSE(first.empty());
+    Sha256Digest digest = Sha256Of(first.data(), first.size());
+    EXPECT_EQ(table.substr(8, 32), std::string(digest.begin(), digest.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTrees, SetupResources, ::testing::Values("\\setup.exe", "\\..\\win32\\setup.exe"));

@@ -11,7 +11,8 @@ std::string BuildDir()
 
 std::string SetupExe() { return BuildDir() + "\\setup.exe"; }
 
-StartedSetup::StartedSetup(const std::string& arguments, const std::string& exePath, const std::string& currentDir)
+StartedSetup::StartedSetup(const std::string& arguments, const std::string& exePath, const std::string& currentDir,
+                           Start start)
 {
     std::string line = "\"" + exePath + "\"";
     if (!arguments.empty()) line += " " + arguments;
@@ -20,15 +21,29 @@ StartedSetup::StartedSetup(const std::string& arguments, const std::string& exeP
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE,
+                        start == Start::Suspended ? CREATE_SUSPENDED : 0, nullptr,
                         currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
         return;
-    CloseHandle(info.hThread);
+    if (start == Start::Suspended)
+        suspendedThread_ = info.hThread;
+    else
+        CloseHandle(info.hThread);
     process_ = info.hProcess;
+}
+
+bool StartedSetup::Resume()
+{
+    if (!suspendedThread_) return false;
+    bool resumed = ResumeThread(suspendedThread_) != static_cast<DWORD>(-1);
+    CloseHandle(suspendedThread_);
+    suspendedThread_ = nullptr;
+    return resumed;
 }
 
 StartedSetup::~StartedSetup()
 {
+    if (suspendedThread_) CloseHandle(suspendedThread_);
     if (!process_) return;
     Kill();
     CloseHandle(process_);

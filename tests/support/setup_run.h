@@ -13,13 +13,17 @@ std::string SetupExe();
 class StartedSetup {
 public:
     // Runs "<exePath> <arguments>" in currentDir (empty: the test's own).
+    // Suspended: its first thread waits for Resume, so a test can act before any of its code runs.
+    enum class Start { Running, Suspended };
     explicit StartedSetup(const std::string& arguments, const std::string& exePath = SetupExe(),
-                          const std::string& currentDir = "");
+                          const std::string& currentDir = "", Start start = Start::Running);
     ~StartedSetup();
     StartedSetup(const StartedSetup&) = delete;
     StartedSetup& operator=(const StartedSetup&) = delete;
 
     bool Started() const { return process_ != nullptr; }
+    // Lets a suspended setup run; false when it was not suspended.
+    bool Resume();
     bool Running() const;
     // Its exit status, or -1 when it did not end within timeoutMs.
     int Wait(unsigned timeoutMs = 60000);
@@ -28,6 +32,7 @@ public:
 
 private:
     HANDLE process_ = nullptr;
+    HANDLE suspendedThread_ = nullptr;
 };
 
 // Runs "setup.exe <arguments>" in currentDir (empty: the test's own) and returns its exit

@@ -100,14 +100,20 @@ TEST(SectionFileOffset, FindsBytesOnlyInTheStoredPartOfTheSection)
     EXPECT_FALSE(platform::SectionFileOffset({0x10000, 0x1800, 0x8000, 0x2000}, 0x11000, 0x801, &offset));
 }
 
-TEST(WriteResourceToFile, MissingResourceLeavesAnEmptyFile)
+// A resource the program does not carry is not a file written: the call fails with its code,
+// creates nothing, and an older file under the name keeps its content.
+TEST(WriteResourceToFile, MissingResourceWritesNothingAndFails)
 {
     TestFolder folder("missing-resource");
-    std::string path = folder / "missing.dat";
-    ASSERT_TRUE(WriteWholeFile(path, "old content"));
-    EXPECT_TRUE(WriteResourceToFile(5999, "IMV", path.c_str()));
-    EXPECT_TRUE(FileExists(path));
-    EXPECT_EQ(ReadWholeFile(path), "");
+    const std::string older = folder / "missing.dat", absent = folder / "absent.dat";
+    ASSERT_TRUE(WriteWholeFile(older, "old content"));
+    for (const std::string& path : {older, absent}) {
+        std::int32_t error = 0;
+        EXPECT_FALSE(WriteResourceToFile(5999, "IMV", path.c_str(), &error)) << path;
+        EXPECT_EQ(error, ERROR_RESOURCE_NAME_NOT_FOUND) << path;
+    }
+    EXPECT_EQ(ReadWholeFile(older), "old content");
+    EXPECT_FALSE(FileExists(absent));
 }
 
 // The names in folder, sorted: a write leaves no file of its own behind.
