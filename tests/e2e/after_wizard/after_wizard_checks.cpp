@@ -50,7 +50,9 @@ void ExpectInstall(const std::string& folder, bool autoRun)
     }
 }
 
-TEST(AfterWizard, QuickInstall)
+// A quick install's run: the install, the client started, the reports; installReport is the
+// install report's ending, which says whether the vendor key was there before.
+void ExpectQuickInstallRun(const std::string& installReport)
 {
     ExpectInstall(kDefaultFolder, false);
     // The setup starts the client without waiting for it, so the client's record of its start may
@@ -83,9 +85,14 @@ TEST(AfterWizard, QuickInstall)
     EXPECT_TRUE(animationStarted);
     EXPECT_NE(reports.find("_n/2 startinstall"), std::string::npos) << reports;
     EXPECT_NE(reports.find("_n/4 quickinstall"), std::string::npos) << reports;
-    EXPECT_NE(reports.find("_n/0 install"), std::string::npos) << reports;
+    EXPECT_NE(reports.find(installReport + "\n"), std::string::npos) << reports;
     EXPECT_EQ(reports.find("cancelinstall"), std::string::npos) << reports;
 }
+
+TEST(AfterWizard, QuickInstall) { ExpectQuickInstallRun("_n/0 install"); }
+
+// The same over an earlier install, whose vendor key the install report mentions.
+TEST(AfterWizard, QuickUpdate) { ExpectQuickInstallRun("_n/1 install"); }
 
 // The earlier install's client, started by the script from the install folder: once it shows its
 // marked window (waited for, up to 60 s under emulation) the setup can ask it to close; it must
@@ -114,7 +121,7 @@ TEST(AfterWizard, EarlierInstallKeptForAClientStillClosing)
         if (start.commandLine.find("68635409_4826") != std::string::npos) reports += start.commandLine + "\n";
     }
     EXPECT_NE(reports.find("_n/4 quickinstall"), std::string::npos) << reports;
-    EXPECT_EQ(reports.find("_n/0 install"), std::string::npos) << "an install was reported: " << reports;
+    EXPECT_EQ(reports.find(" install\n"), std::string::npos) << "an install was reported: " << reports;
 }
 
 } // namespace

@@ -17,4 +17,4 @@ while read -r path _; do
   case "$path" in ''|'#'*) continue ;; esac
   cmp -s "$BUILD/payload/$path" "$folder/$path" || { echo "not the new $path"; exit 1; }
 done <"$BUILD/../../payload/manifest.txt"
-MOVANI_STUB_LOG="$stub_log" "$WINE64" "$E2E_PROGRAM" --gtest_filter=AfterWizard.QuickInstall
+MOVANI_STUB_LOG="$stub_log" "$WINE64" "$E2E_PROGRAM" --gtest_filter=AfterWizard.QuickUpdate
