@@ -2,6 +2,10 @@
 # its libraries meanwhile: the install waits for it, then replaces every file, the held library
 # too, and starts the new client; status 0.
 close_ms=6000
+# Under emulation the pages' fades alone take about 6 s from the question to the progress page, so
+# that the client could be gone before the install starts: there it takes 10 s, still well inside
+# the install's 15 s wait.
+[ "${MOVANI_SETUP_BITS:-64}" = 32 ] && close_ms=10000
 source "$(dirname "${BASH_SOURCE[0]}")/closing_client.inc"
 kill -0 "$client_pid" 2>/dev/null || { echo "the client ended before the progress page: nothing was waited for"; exit 1; }
 xdo_wait_sized_window 306 93 90 >/dev/null
