@@ -7,6 +7,7 @@
 #include "engine/payload.h"
 #include "engine/previous_install.h"
 #include "engine/registration.h"
+#include "engine/running_client.h"
 #include "engine/shortcuts.h"
 #include "engine/uninstall_data.h"
 #include "engine/usage_reports.h"
@@ -32,6 +33,11 @@ DWORD WINAPI InstallWorker(void*)
     InstallTarget target;
     if (!TakeInstallTarget(installState.installDir, target)) {
         Finish(InstallOutcome::Refused);
+        return 0;
+    }
+    // A client asked to close may still hold its files: it is waited for, or nothing is replaced.
+    if (!WaitForClosingClient()) {
+        Finish(InstallOutcome::Incomplete);
         return 0;
     }
     RemovePreviousDesktopShortcuts(target.chosen);

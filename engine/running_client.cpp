@@ -7,6 +7,8 @@
 #include "platform/window_search.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,66 @@ bool TakeIfMarked(MarkedWindowSearch& search, HWND window)
 
 bool AnsweredYes(const AskYesNo& ask) { return ask && ask(kRunningClientQuestion) == kAnswerYes; }
 
-bool ClientIsRunning() { return FindProcessByExeName(kClientExePath) != 0; }
+const char* ExeNameOf(const char* path)
+{
+    const char* slash = std::strrchr(path, '\\');
+    return slash ? slash + 1 : path;
+}
+
+// A client process the user agreed to close. The handle keeps its id from passing to another
+// process until the wait has seen it end.
+struct AskedClient {
+    std::uint32_t id;
+    UniqueHandle process;
+};
+
+// The pages ask on the UI thread, the install worker waits on its own. Entries are added by the
+// asks and removed only by the wait, so the wait may use their handles without holding the lock.
+std::mutex askedMutex;
+std::vector<AskedClient> askedClients;
+
+bool WasAsked(std::uint32_t id)
+{
+    std::lock_guard<std::mutex> lock(askedMutex);
+    for (const AskedClient& client : askedClients)
+        if (client.id == id) return true;
+    return false;
+}
+
+bool IsClientProcess(std::uint32_t id)
+{
+    bool found = false;
+    platform::ForEachProcess([&](const platform::ProcessEntry& entry) {
+        if (entry.id != id) return true;
+        found = std::strcmp(entry.exeName, ExeNameOf(kClientExePath)) == 0;
+        return false;
+    });
+    return found;
+}
+
+// The first running client not yet asked to close; 0 when there is none.
+std::uint32_t FindClientNotAsked()
+{
+    std::uint32_t found = 0;
+    platform::ForEachProcess([&](const platform::ProcessEntry& entry) {
+        if (std::strcmp(entry.exeName, ExeNameOf(kClientExePath)) != 0 || WasAsked(entry.id)) return true;
+        found = entry.id;
+        return false;
+    });
+    return found;
+}
+
+// The id is looked up again once the handle is held: the client may have ended while the
+// question was up, and its id gone to another process, which is then neither waited for nor
+// ended. False when the client with that id is gone.
+bool RememberAsked(std::uint32_t id)
+{
+    UniqueHandle process = platform::OpenProcessToWait(id);
+    if (!process || !IsClientProcess(id)) return false;
+    std::lock_guard<std::mutex> lock(askedMutex);
+    askedClients.push_back({id, std::move(process)});
+    return true;
+}
 
 // WM_CLOSE with wParam 1, as the client's protocol has it.
 void AskToClose(HWND window) { platform::PostToWindow(window, WM_CLOSE, 1, 0); }
@@ -35,8 +96,7 @@ void AskToClose(HWND window) { platform::PostToWindow(window, WM_CLOSE, 1, 0); }
 
 std::uint32_t FindProcessByExeName(const char* path)
 {
-    const char* slash = std::strrchr(path, '\\');
-    const char* name = slash ? slash + 1 : path;
+    const char* name = ExeNameOf(path);
     std::uint32_t found = 0;
     platform::ForEachProcess([&](const platform::ProcessEntry& entry) {
         if (std::strcmp(entry.exeName, name) != 0) return true;
@@ -62,11 +122,13 @@ HWND FindMarkedChildWindow(HWND parent, const wchar_t* propertyName)
 
 bool CloseClientWindows(const AskYesNo& ask)
 {
-    if (!ClientIsRunning()) return false;
+    std::uint32_t client = FindClientNotAsked();
+    if (client == 0) return false;
     if (!AnsweredYes(ask)) {
         SendCancelReport();
         return true;
     }
+    RememberAsked(client);
     if (HWND main = FindMarkedTopWindow(kClientMainWindowMark)) AskToClose(main);
     // The main window is looked up afresh: it may already be gone.
     if (HWND main = FindMarkedTopWindow(kClientMainWindowMark))
@@ -76,9 +138,28 @@ bool CloseClientWindows(const AskYesNo& ask)
 
 bool TerminateClient(const AskYesNo& ask)
 {
-    std::uint32_t client = FindProcessByExeName(kClientExePath);
+    std::uint32_t client = FindClientNotAsked();
     if (client == 0) return false;
     if (!AnsweredYes(ask)) return true;
-    platform::TerminateProcessById(client, 0);
+    if (RememberAsked(client)) platform::TerminateProcessById(client, 0);
     return false;
+}
+
+bool WaitForClosingClient()
+{
+    std::vector<HANDLE> waitFor;
+    {
+        std::lock_guard<std::mutex> lock(askedMutex);
+        for (const AskedClient& client : askedClients) waitFor.push_back(client.process.Get());
+    }
+    const std::uint32_t start = platform::TickCount();
+    for (HANDLE process : waitFor) {
+        std::uint32_t spent = platform::TickCount() - start;
+        std::uint32_t left = spent < kClosingClientWaitMs ? kClosingClientWaitMs - spent : 0;
+        if (!platform::WaitForProcess(process, left)) return false;
+    }
+    // Every client seen here has ended; one asked meanwhile stays for the next wait.
+    std::lock_guard<std::mutex> lock(askedMutex);
+    askedClients.erase(askedClients.begin(), askedClients.begin() + static_cast<std::ptrdiff_t>(waitFor.size()));
+    return true;
 }

@@ -29,6 +29,14 @@ HWND FindMarkedTopWindow(const wchar_t* propertyName);
 // The same among the windows below parent, at any depth.
 HWND FindMarkedChildWindow(HWND parent, const wchar_t* propertyName);
 
+// How long the install waits for a client it asked to close before it counts the client's files
+// as held.
+inline constexpr std::uint32_t kClosingClientWaitMs = 15000;
+
+// Both asks below look only at client processes not yet asked to close: a client that was asked
+// and is still closing is not asked about again. A yes records the process (held open so that
+// its id cannot pass to another process) for WaitForClosingClient.
+
 // If the client runs, asks whether to close it. Yes: asks its marked windows to close and goes on
 // at once. Any other answer (an empty ask counts as one) sends the cancel report.
 // True means the user declined and the setup stops; false means go on.
@@ -36,3 +44,7 @@ bool CloseClientWindows(const AskYesNo& ask);
 // If the client runs, asks whether to close it. Yes: ends its process without waiting.
 // Any other answer stops the setup, without a report. True means stop.
 bool TerminateClient(const AskYesNo& ask);
+
+// After the user agreed to close the running client: waits until every client process the
+// setup asked to close has ended, up to 15 s. True when none runs any more (or none was asked).
+bool WaitForClosingClient();

@@ -58,7 +58,14 @@ bool WaitForProcess(HANDLE process, std::uint32_t timeoutMs)
     return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
 }
 
+UniqueHandle OpenProcessToWait(std::uint32_t processId)
+{
+    return UniqueHandle(OpenProcess(SYNCHRONIZE, FALSE, processId));
+}
+
 void SleepFor(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+std::uint32_t TickCount() { return GetTickCount(); }
 
 bool StartDetachedThread(DWORD(WINAPI* routine)(void*))
 {

@@ -15,7 +15,12 @@ UniqueHandle StartInNewConsole(const char* commandLine);
 bool StartProgram(const char* programPath);
 // True when the process ended within timeoutMs.
 bool WaitForProcess(HANDLE process, std::uint32_t timeoutMs);
+// Opens the process with the one right that waiting for its end needs (SYNCHRONIZE). While the
+// handle is held, the id stays with that process, even after it ended. Empty when it cannot be opened.
+UniqueHandle OpenProcessToWait(std::uint32_t processId);
 void SleepFor(std::uint32_t milliseconds);
+// Milliseconds since the system started; wraps after 49.7 days, so only differences count.
+std::uint32_t TickCount();
 // True when this is a 32-bit process on 64-bit Windows. Systems whose kernel32 lacks
 // IsWow64Process predate 64-bit Windows and count as 32-bit.
 bool IsWow64();

@@ -45,6 +45,8 @@ protected:
         SetStubLog("");
         SetEnvironmentVariableA("MOVANI_STUB_MARK", nullptr);
         SetEnvironmentVariableA("MOVANI_STUB_STAY", nullptr);
+        SetEnvironmentVariableA("MOVANI_STUB_CLOSE_MS", nullptr);
+        SetEnvironmentVariableA("MOVANI_STUB_HOLD", nullptr);
     }
 
     std::string Log() const { return folder_ / "stub.log"; }
@@ -235,6 +237,96 @@ TEST_F(RunningClient, AClientNamedInAnotherLetterCaseIsNotFound)
     EXPECT_FALSE(TerminateClient(yes.Ask()));
     EXPECT_EQ(yes.calls, 0);
     EXPECT_EQ(CloseByHand(*client), std::vector<std::string>{"WM_CLOSE 7"});
+}
+
+// True when the file can be opened for writing, as an install replacing it would.
+bool Writable(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+TEST_F(RunningClient, WaitWithNoClientAskedToCloseReturnsAtOnce)
+{
+    auto client = StartClient();
+    EXPECT_TRUE(WaitForClosingClient()) << "a client nobody asked to close is not waited for";
+    EXPECT_FALSE(client->Ended());
+}
+
+// The client holds a library and takes its time to close: the wait returns once it has ended,
+// when the library can be replaced.
+TEST_F(RunningClient, WaitEndsWhenTheClosingClientHasEnded)
+{
+    ASSERT_TRUE(WriteWholeFile(folder_ / "mvcore.dll", "old library"));
+    SetEnvironmentVariableA("MOVANI_STUB_HOLD", "mvcore.dll");
+    SetEnvironmentVariableA("MOVANI_STUB_CLOSE_MS", "3000");
+    auto client = StartClient();
+    EXPECT_FALSE(Writable(folder_ / "mvcore.dll")) << "the client holds its library";
+    Answer yes(kAnswerYes);
+    EXPECT_FALSE(CloseClientWindows(yes.Ask()));
+    EXPECT_FALSE(client->Ended()) << "the client is still closing";
+    EXPECT_TRUE(WaitForClosingClient());
+    DWORD status = 1;
+    EXPECT_TRUE(client->Ended(0, &status)) << "the wait returned before the client ended";
+    EXPECT_EQ(status, 0u);
+    EXPECT_TRUE(Writable(folder_ / "mvcore.dll"));
+    EXPECT_TRUE(WaitForClosingClient()) << "an ended client is not waited for again";
+}
+
+TEST_F(RunningClient, WaitForATerminatedClientEndsWithIt)
+{
+    auto client = StartClient();
+    Answer yes(kAnswerYes);
+    EXPECT_FALSE(TerminateClient(yes.Ask()));
+    EXPECT_TRUE(WaitForClosingClient());
+    EXPECT_TRUE(client->Ended(0));
+}
+
+// A client slower than the wait: the wait says so and leaves it running; it is still the one
+// asked, and a later wait sees it end.
+TEST_F(RunningClient, WaitGivesUpOnAClientThatDoesNotCloseInTime)
+{
+    const std::string closeMs = std::to_string(kClosingClientWaitMs + 5000);
+    SetEnvironmentVariableA("MOVANI_STUB_CLOSE_MS", closeMs.c_str());
+    auto client = StartClient();
+    Answer yes(kAnswerYes);
+    EXPECT_FALSE(CloseClientWindows(yes.Ask()));
+    EXPECT_FALSE(WaitForClosingClient());
+    EXPECT_FALSE(client->Ended()) << "the wait ends nothing";
+    EXPECT_FALSE(CloseClientWindows(yes.Ask()));
+    EXPECT_EQ(yes.calls, 1) << "still closing: not asked again";
+    EXPECT_TRUE(WaitForClosingClient());
+    EXPECT_TRUE(client->Ended(0));
+}
+
+// Neither form asks again about a client already asked that is still closing; another client
+// that starts meanwhile is asked about.
+TEST_F(RunningClient, AClientStillClosingIsNotAskedAboutAgain)
+{
+    SetEnvironmentVariableA("MOVANI_STUB_CLOSE_MS", "60000");
+    auto closing = StartClient();
+    Answer yes(kAnswerYes);
+    EXPECT_FALSE(CloseClientWindows(yes.Ask()));
+    EXPECT_EQ(yes.calls, 1);
+    Answer no(kAnswerNo);
+    EXPECT_FALSE(CloseClientWindows(no.Ask())) << "not asked, so not declined";
+    EXPECT_FALSE(TerminateClient(no.Ask()));
+    EXPECT_FALSE(TerminateClient(yes.Ask()));
+    EXPECT_EQ(no.calls, 0);
+    EXPECT_EQ(yes.calls, 1);
+    EXPECT_FALSE(closing->Ended()) << "not ended by the second form either";
+    EXPECT_TRUE(Reports().empty());
+
+    ASSERT_TRUE(CreateDirectoryA((folder_ / "other").c_str(), nullptr));
+    auto other = StartClient("other\\movani.exe");
+    EXPECT_TRUE(TerminateClient(no.Ask()));
+    EXPECT_EQ(no.calls, 1);
+    EXPECT_FALSE(TerminateClient(yes.Ask()));
+    EXPECT_EQ(yes.calls, 2);
+    EXPECT_TRUE(other->Ended(kEndWaitMs));
+    EXPECT_FALSE(closing->Ended());
 }
 
 // Windows of the test's own, marked by hand; destroyed at the end of the test.

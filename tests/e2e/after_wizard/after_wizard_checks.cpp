@@ -2,6 +2,7 @@
 // driving scripts (tests/e2e/wizard/*.sh) run them in the same prefix after the setup ended.
 #include "engine/edition.h"
 #include "engine/payload.h"
+#include "engine/running_client.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
 #include "tests/support/setup_build.h"
@@ -49,7 +50,9 @@ void ExpectInstall(const std::string& folder, bool autoRun)
     }
 }
 
-TEST(AfterWizard, QuickInstall)
+// A quick install's run: the install, the client started, the reports; installReport is the
+// install report's ending, which says whether the vendor key was there before.
+void ExpectQuickInstallRun(const std::string& installReport)
 {
     ExpectInstall(kDefaultFolder, false);
     // The setup starts the client without waiting for it, so the client's record of its start may
@@ -82,8 +85,43 @@ TEST(AfterWizard, QuickInstall)
     EXPECT_TRUE(animationStarted);
     EXPECT_NE(reports.find("_n/2 startinstall"), std::string::npos) << reports;
     EXPECT_NE(reports.find("_n/4 quickinstall"), std::string::npos) << reports;
-    EXPECT_NE(reports.find("_n/0 install"), std::string::npos) << reports;
+    EXPECT_NE(reports.find(installReport + "\n"), std::string::npos) << reports;
     EXPECT_EQ(reports.find("cancelinstall"), std::string::npos) << reports;
+}
+
+TEST(AfterWizard, QuickInstall) { ExpectQuickInstallRun("_n/0 install"); }
+
+// The same over an earlier install, whose vendor key the install report mentions.
+TEST(AfterWizard, QuickUpdate) { ExpectQuickInstallRun("_n/1 install"); }
+
+// The earlier install's client, started by the script from the install folder: once it shows its
+// marked window (waited for, up to 60 s under emulation) the setup can ask it to close; it must
+// hold its library as the script asked, or the case would show nothing.
+TEST(AfterWizard, ClientRunsAndHoldsItsLibrary)
+{
+    HWND main = nullptr;
+    for (int i = 0; i < 600 && !main; ++i, Sleep(100)) main = FindMarkedTopWindow(kClientMainWindowMark);
+    ASSERT_NE(main, nullptr) << "the client shows no marked window";
+    const std::string library = kDefaultFolder + "\\mvcore.dll";
+    HANDLE file = CreateFileA(library.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE) << library << " is not held";
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+// A client that did not close in time: the update changed nothing. The earlier install is still
+// registered as the silent install left it, no client was started and no install was reported.
+TEST(AfterWizard, EarlierInstallKeptForAClientStillClosing)
+{
+    ExpectInstall(kDefaultFolder, false);
+    std::string reports;
+    for (const StubStart& start : ReadStubLog(StubLogPath())) {
+        EXPECT_EQ(start.module.find("\\movani.exe"), std::string::npos) << "a client was started: " << start.module;
+        if (start.commandLine.find("68635409_4826") != std::string::npos) reports += start.commandLine + "\n";
+    }
+    EXPECT_NE(reports.find("_n/4 quickinstall"), std::string::npos) << reports;
+    EXPECT_EQ(reports.find(" install\n"), std::string::npos) << "an install was reported: " << reports;
 }
 
 } // namespace
