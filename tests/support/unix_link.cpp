@@ -30,7 +30,7 @@ std::string UnixPath(const std::string& windowsPath)
     return path;
 }
 
-int RunUnixProgram(const std::vector<std::string>& argv)
+bool StartUnixProgram(const std::vector<std::string>& argv)
 {
     std::wstring line;
     for (const std::string& argument : argv) line += (line.empty() ? L"\"" : L" \"") + Utf8ToWide(argument) + L"\"";
@@ -38,23 +38,45 @@ int RunUnixProgram(const std::vector<std::string>& argv)
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return -1;
-    CloseHandle(info.hThread);
-    DWORD status = static_cast<DWORD>(-1);
-    if (WaitForSingleObject(info.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &status);
-    CloseHandle(info.hProcess);
-    return static_cast<int>(status);
+        return false;
+    if (info.hThread) CloseHandle(info.hThread);
+    if (info.hProcess) CloseHandle(info.hProcess);
+    return true;
 }
+
+namespace {
+
+// Wine: a Unix program gives no process handle to wait on, so its effect is waited for instead.
+bool WaitUntil(bool (*done)(const std::string&), const std::string& path)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (done(path)) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+bool IsLink(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool IsGone(const std::string& path) { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; }
+
+} // namespace
 
 bool MakeUnixLink(const std::string& link, const std::string& target)
 {
     std::string unixLink = UnixPath(link);
     std::string unixTarget = UnixPath(target);
-    return !unixLink.empty() && !unixTarget.empty() && RunUnixProgram({"/bin/ln", "-sfn", unixTarget, unixLink}) == 0;
+    return !unixLink.empty() && !unixTarget.empty() && !IsLink(link) &&
+           StartUnixProgram({"/bin/ln", "-sn", unixTarget, unixLink}) && WaitUntil(IsLink, link);
 }
 
 bool RemoveUnixLink(const std::string& link)
 {
     std::string unixLink = UnixPath(link);
-    return !unixLink.empty() && RunUnixProgram({"/bin/rm", "-f", unixLink}) == 0;
+    return !unixLink.empty() && IsLink(link) && StartUnixProgram({"/bin/rm", "-f", unixLink}) &&
+           WaitUntil(IsGone, link);
 }

@@ -8,11 +8,13 @@
 
 // The Unix path of a Windows path in the prefix; empty when Wine has none for it.
 std::string UnixPath(const std::string& windowsPath);
-// Runs a Unix program ("/bin/ln", arguments...) and returns its exit status, -1 when it did not run.
-int RunUnixProgram(const std::vector<std::string>& argv);
-// Makes link (a Windows path) a link to the folder target (a Windows path), replacing a link there.
+// Starts a Unix program ("/bin/ln", arguments...); false when it did not start.
+bool StartUnixProgram(const std::vector<std::string>& argv);
+// Makes link (a Windows path, where nothing stands) a link to the folder target (a Windows path),
+// and waits until it is there; false when it did not come within 30 s.
 bool MakeUnixLink(const std::string& link, const std::string& target);
-// Removes the link itself, which Wine's RemoveDirectory and DeleteFile cannot.
+// Removes the link itself, which Wine's RemoveDirectory and DeleteFile cannot, and waits until it
+// is gone.
 bool RemoveUnixLink(const std::string& link);
 
 // A link made for a test and removed at the end whatever happened.
