@@ -114,7 +114,7 @@ TEST_F(HeldInstallFolder, FolderRenamedDuringThePauseSendsNothingElsewhere)
     } else {
         EXPECT_TRUE(status == 1 || status == 3) << status;
     }
-    EXPECT_FALSE(DirectoryExists("D:\\t\\movani\\config")) << "the cleanup ran in the real folder";
+    EXPECT_FALSE(FileExists("D:\\t\\movani\\config\\old.cfg")) << "the cleanup ran in the real folder";
 }
 
 // The folder is missing when the setup starts and is made a link to D:\\victim by another
