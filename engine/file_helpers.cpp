@@ -1,5 +1,6 @@
 #include "engine/file_helpers.h"
 
+#include "engine/held_install_folder.h"
 #include "engine/path_text.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
@@ -66,9 +67,13 @@ void RemoveTree(const char* dir)
     if (!CopyPath(bare, dir)) return;
     std::size_t length = std::strlen(bare);
     while (length > 3 && (bare[length - 1] == '/' || bare[length - 1] == '\\')) bare[--length] = '\0';
-    if (IsLink(platform::GetAttributes(bare))) {
-        RemoveLink(bare);
-        return;
+    // Listed and emptied only while held: it cannot be swapped for a link meanwhile, and a link
+    // at the name is removed itself, never entered.
+    platform::HeldFolder held;
+    switch (held.Open(bare)) {
+    case platform::HeldFolder::Result::Held: break;
+    case platform::HeldFolder::Result::Link: RemoveLink(bare); return;
+    default: return; // nothing there, a file, or a folder reached through a link elsewhere
     }
 
     char prefix[kPathBufferSize];
@@ -85,7 +90,8 @@ void RemoveTree(const char* dir)
         else
             platform::DeleteOneFile(path);
     });
-    // The process must not hold the tree as its current folder.
+    // Neither this process's hold nor its current folder may keep the emptied folder.
+    held.Release();
     platform::SetCurrentFolder("C:");
     platform::RemoveEmptyDirectory(bare);
 }

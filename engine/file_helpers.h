@@ -16,8 +16,9 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, s
 // The same with the bytes read through reader, which a run of writes on one thread shares.
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader,
                          std::int32_t* error = nullptr);
-// Deletes a folder with everything in it, as far as it can. A junction or symbolic link is
-// removed itself; what it points at is never entered.
+// Deletes a folder with everything in it, as far as it can, each folder held while it is
+// emptied. A junction or symbolic link is removed itself; what it points at is never entered,
+// and neither is a folder the name reaches through a link higher up.
 void RemoveTree(const char* dir);
 
 // Starts a command line in a new console and waits until it ends or 3000 ms have passed.

@@ -6,6 +6,7 @@
 #include "engine/registration.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
 #include "platform/registry.h"
 
 #include <cstring>
@@ -84,7 +85,9 @@ bool EnsureParentDirectories(const char* path)
             char prefix[kPathBufferSize] = {};
             std::memcpy(prefix, path, i);
             if (platform::IsDirectory(prefix)) continue;
-            if (!platform::MakeDirectory(prefix)) return false;
+            // A folder the setup makes gets the protection of Program Files, so that no ordinary
+            // user can plant a link in it; one that exists keeps its own.
+            if (!platform::MakeProtectedDirectory(prefix) && !platform::IsDirectory(prefix)) return false;
         }
     }
     return true;

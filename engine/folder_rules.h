@@ -16,7 +16,8 @@ bool ResolveDefaultInstallDir();
 // Takes over the InstallLocation of an earlier install of this edition; false when none.
 bool ReadPreviousInstallLocation();
 
-// Creates every folder that path names before a separator; never the last component.
+// Creates every folder that path names before a separator, each protected as Program Files is
+// (see platform::MakeProtectedDirectory); never the last component.
 bool EnsureParentDirectories(const char* path);
 
 // Free space of the path's drive in MiB; 0.0 when it cannot be read.

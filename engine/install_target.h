@@ -4,8 +4,9 @@
 
 #include "engine/install_state.h"
 
-// An installable folder (see IsInstallableFolder) that, if it exists, is no link: a junction or
-// symbolic link would send the cleanup and the files wherever it points.
+// An installable folder (see IsInstallableFolder) that is no link and is reached through none:
+// a junction or symbolic link at it or above it would send the cleanup and the files wherever
+// it points.
 bool IsInstallTarget(const char* folder);
 
 // The install folder in the forms the install's steps take, copied once when the install starts.

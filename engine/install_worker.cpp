@@ -1,5 +1,6 @@
 #include "engine/install_worker.h"
 
+#include "engine/held_install_folder.h"
 #include "engine/install_outcome.h"
 #include "engine/install_state.h"
 #include "engine/install_target.h"
@@ -26,12 +27,15 @@ void Finish(InstallOutcome outcome)
 } // namespace
 
 // The folder is taken once, checked, and every step gets it in the form it needs: nothing a
-// page does meanwhile changes where files go. No step stops the ones after it.
+// page does meanwhile changes where files go. It is held from its check to the end, so that
+// nobody can swap it, or a folder above it, for a link meanwhile. No step stops the ones after it.
 DWORD WINAPI InstallWorker(void*)
 {
     if (!ClaimInstall()) return 0; // one install per process: the first worker reports for it
     InstallTarget target;
-    if (!TakeInstallTarget(installState.installDir, target)) {
+    InstallFolderHold held;
+    if (!TakeInstallTarget(installState.installDir, target) ||
+        held.Take(target.backslash) == InstallFolderHold::Outcome::Refused) {
         Finish(InstallOutcome::Refused);
         return 0;
     }
@@ -54,6 +58,7 @@ DWORD WINAPI InstallWorker(void*)
     LogUnwrittenFiles(unwritten);
     // The pages start the client from the folder the files went to.
     CopyPath(installState.installDir, target.backslash);
+    held.Release();
     Finish(JudgeInstall(unwritten, dataWritten));
     return 0;
 }

@@ -2,15 +2,42 @@
 
 #include "engine/file_helpers.h"
 #include "engine/folder_rules.h"
+#include "engine/held_install_folder.h"
 #include "engine/path_text.h"
 #include "platform/file_system.h"
 #include "platform/resource_file.h"
 #include "platform/text_conversion.h"
 
 #include <cstring>
+#include <vector>
+
+namespace {
+
+std::size_t FolderPartLength(const char* entry)
+{
+    const char* last = std::strrchr(entry, '/');
+    return last ? static_cast<std::size_t>(last - entry + 1) : 0;
+}
+
+// sub := folder + the first length characters of entry, without their trailing "/".
+bool FolderOfEntry(char (&sub)[kPathBufferSize], const char* folder, const char* entry, std::size_t length)
+{
+    std::size_t folderLength = std::strlen(folder);
+    if (length == 0 || folderLength + length - 1 >= kPathBufferSize) return false;
+    std::memset(sub, 0, sizeof sub);
+    std::memcpy(sub, folder, folderLength);
+    std::memcpy(sub + folderLength, entry, length - 1);
+    return true;
+}
+
+} // namespace
 
 void DeleteCleanupList(const char* folder)
 {
+    // Nothing is deleted unless the install folder is the real folder at its name, held meanwhile.
+    platform::HeldFolder root;
+    std::int32_t error = 0;
+    if (!EnterFolder(folder, root, &error)) return;
     for (std::int32_t i = 0; i < CleanupList.count; ++i) {
         const char* entry = CleanupList.slots[i];
         if (entry[0] == '/') ++entry;
@@ -19,9 +46,15 @@ void DeleteCleanupList(const char* folder)
         std::size_t length = std::strlen(entry);
         if (length > 0 && entry[length - 1] == '/') {
             if (platform::PathExists(path)) RemoveTree(path);
-        } else {
-            platform::DeleteOneFile(path);
+            continue;
         }
+        // A file below a folder is deleted from that real folder only, never through a link there.
+        platform::HeldFolder parent;
+        std::size_t folderLength = FolderPartLength(entry);
+        char sub[kPathBufferSize];
+        if (folderLength > 0 && (!FolderOfEntry(sub, folder, entry, folderLength) || !EnterFolder(sub, parent, &error)))
+            continue;
+        platform::DeleteOneFile(path);
     }
 }
 
@@ -54,10 +87,13 @@ bool MakeRealFolder(const char* folder, std::int32_t* error)
     return false;
 }
 
-// Every folder of entry below the install folder, made real from the top down, so that no
-// step creates or writes anything behind a link planted in the install folder.
-bool PrepareEntryFolders(const char* folder, const char* entry, std::int32_t* error)
+// Every folder of entry below the install folder, made real from the top down and held in
+// entered, so that no step creates or writes anything behind a link planted in the install
+// folder, and none can be planted while its files are written.
+bool PrepareEntryFolders(const char* folder, const char* entry, std::vector<platform::HeldFolder>& entered,
+                         std::int32_t* error)
 {
+    entered.clear();
     for (const char* slash = std::strchr(entry, '/'); slash; slash = std::strchr(slash + 1, '/')) {
         char sub[kPathBufferSize] = {};
         std::size_t length = std::strlen(folder) + static_cast<std::size_t>(slash - entry);
@@ -68,14 +104,11 @@ bool PrepareEntryFolders(const char* folder, const char* entry, std::int32_t* er
         std::memcpy(sub, folder, std::strlen(folder));
         std::memcpy(sub + std::strlen(folder), entry, static_cast<std::size_t>(slash - entry));
         if (!MakeRealFolder(sub, error)) return false;
+        platform::HeldFolder held;
+        if (!EnterFolder(sub, held, error)) return false;
+        entered.push_back(std::move(held));
     }
     return true;
-}
-
-std::size_t FolderPartLength(const char* entry)
-{
-    const char* last = std::strrchr(entry, '/');
-    return last ? static_cast<std::size_t>(last - entry + 1) : 0;
 }
 
 } // namespace
@@ -84,9 +117,14 @@ void ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
 {
     // The install folder itself, and its parents, exist before anything goes into it.
     EnsureParentDirectories(folder);
+    // Written only into the real folder at its name, held until the last file is written.
+    platform::HeldFolder root;
+    std::int32_t rootError = 0;
+    bool rootHeld = EnterFolder(folder, root, &rootError);
     platform::ResourceFileReader reader; // one open of setup.exe and one buffer for every file
     const char* preparedFolder = nullptr; // the catalogue keeps each folder's files together
     std::size_t preparedLength = 0;
+    std::vector<platform::HeldFolder> entered; // the folders of preparedFolder, held
     for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
         const char* entry = PayloadCatalogue.slots[i];
         char path[kPathBufferSize];
@@ -95,11 +133,19 @@ void ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
             unwritten.push_back({std::string(folder) + entry, ERROR_FILENAME_EXCED_RANGE});
             continue;
         }
+        if (!rootHeld) {
+            unwritten.push_back({path, rootError});
+            continue;
+        }
         std::size_t folderLength = FolderPartLength(entry);
+        if (folderLength == 0) {
+            entered.clear();
+            preparedFolder = nullptr;
+        }
         bool prepared = folderLength == 0 || (preparedFolder && folderLength == preparedLength &&
                                               std::strncmp(entry, preparedFolder, folderLength) == 0);
         if (!prepared) {
-            if (!PrepareEntryFolders(folder, entry, &error)) {
+            if (!PrepareEntryFolders(folder, entry, entered, &error)) {
                 unwritten.push_back({path, error});
                 continue;
             }

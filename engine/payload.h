@@ -19,9 +19,11 @@ extern const std::size_t kLongestPayloadEntry;
 // Entries ending with "/" are folders removed whole; the others single files.
 extern const CountedPathTable<kCleanupEntryCount> CleanupList;
 
-// Both take the install folder in its slash form, ending with "/".
+// Both take the install folder in its slash form, ending with "/", and work in it only while it
+// is the real folder at that name, held (see engine/held_install_folder.h); each folder below
+// it that they enter is held the same way, and a link found there is never followed.
 void DeleteCleanupList(const char* folder);
 // Writes every catalogue entry below folder, each as a new file, never through a link planted
 // there (a link to a folder below it is removed, or nothing goes below it). Each file that
-// could not be written whole is added to unwritten.
+// could not be written whole is added to unwritten: every file, when folder is no real folder.
 void ExtractPayload(const char* folder, UnwrittenFiles& unwritten);

@@ -1,6 +1,7 @@
 #include "engine/uninstall_data.h"
 
 #include "engine/edition.h"
+#include "engine/held_install_folder.h"
 #include "engine/install_log.h"
 #include "engine/install_state.h"
 #include "engine/path_text.h"
@@ -67,11 +68,15 @@ bool WriteUninstallData(const char* folder)
     if (platform::PathExists(path)) log.Line("path file exit");
     unsigned char image[kUninstallDataSize];
     BuildUninstallData(image);
-    // A new file replaces the old one, so a link planted under the name is never written through.
+    // Written only into the real folder at its name, held meanwhile; a new file replaces the old
+    // one, so a link planted under the file's name is never written through either.
+    platform::HeldFolder held;
+    std::int32_t error = 0;
+    bool entered = EnterFolder(folder, held, &error);
     platform::FileReplacement file;
-    bool written = file.Open(path, platform::FileReplacement::Sharing::All) &&
+    bool written = entered && file.Open(path, platform::FileReplacement::Sharing::All) &&
                    platform::WriteBlock(file.Handle(), image, sizeof image) && file.Commit();
-    std::int32_t error = file.Error() != 0 ? file.Error() : platform::LastErrorCode();
+    if (entered) error = file.Error() != 0 ? file.Error() : platform::LastErrorCode();
     log.Line(path);
     if (!written) {
         log.Line("open failed");

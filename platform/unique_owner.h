@@ -97,6 +97,14 @@ struct GlobalMemoryTraits {
     static void Close(Type h) { GlobalFree(h); }
 };
 
+// Memory the system allocated with LocalAlloc for the caller (a converted security descriptor).
+struct LocalMemoryTraits {
+    using Type = HLOCAL;
+    static Type Empty() { return nullptr; }
+    static bool IsEmpty(Type h) { return h == nullptr; }
+    static void Close(Type h) { LocalFree(h); }
+};
+
 // A C stream, for the text-mode log.
 struct FileStreamTraits {
     using Type = std::FILE*;
@@ -116,6 +124,7 @@ using UniqueRegion = UniqueOwner<GdiObjectTraits<HRGN>>;
 using UniqueBrush = UniqueOwner<GdiObjectTraits<HBRUSH>>;
 using UniqueMemoryDc = UniqueOwner<MemoryDcTraits>;
 using UniqueGlobalMemory = UniqueOwner<GlobalMemoryTraits>;
+using UniqueLocalMemory = UniqueOwner<LocalMemoryTraits>;
 using UniqueFileStream = UniqueOwner<FileStreamTraits>;
 
 struct WindowTraits {

@@ -1,5 +1,6 @@
 #include "engine/edition.h"
 #include "engine/folder_rules.h"
+#include "tests/support/folder_security.h"
 #include "tests/support/test_folder.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,7 @@ TEST(FreeSpace, ConvertsBytesToMiBAndFailsToZero)
     EXPECT_EQ(GetFreeSpaceMiB("relative"), 0.0f);
 }
 
+// Each folder it makes is closed to ordinary users, as Program Files is.
 TEST(EnsureParentDirectories, CreatesEveryFolderButTheLastComponent)
 {
     TestFolder folder("parents");
@@ -140,6 +142,8 @@ TEST(EnsureParentDirectories, CreatesEveryFolderButTheLastComponent)
     EXPECT_TRUE(EnsureParentDirectories(target.c_str()));
     EXPECT_TRUE(DirectoryExists(folder / "X"));
     EXPECT_FALSE(DirectoryExists(target));
+    std::string why;
+    EXPECT_FALSE(OrdinaryUsersMayWrite(folder / "X", &why)) << why;
 
     std::string slashed = folder.Path() + "/A/B/file.dat";
     EXPECT_TRUE(EnsureParentDirectories(slashed.c_str()));

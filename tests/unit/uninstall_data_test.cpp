@@ -1,6 +1,7 @@
 #include "engine/uninstall_data.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/unix_link.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,18 @@ TEST_F(UninstallDataFile, FolderThatCannotBeWrittenIsLoggedWithItsErrorCode)
     WriteUninstallData(missing.c_str());
     EXPECT_FALSE(FileExists(missing + "\\uninstall.dat"));
     EXPECT_EQ(ReadWholeFile(kInstallLogFile), missing + "\\uninstall.dat\r\nopen failed\r\nerror code   3\r\n");
+}
+
+// A link in the folder's place is never written through: the file is not written, and the log
+// says why (ERROR_STOPPED_ON_SYMLINK).
+TEST_F(UninstallDataFile, LinkInTheFolderPlaceIsNeverWrittenThrough)
+{
+    ASSERT_TRUE(CreateDirectoryA((folder_ / "elsewhere").c_str(), nullptr));
+    PlantedLink link(folder_ / "linked", folder_ / "elsewhere");
+    ASSERT_TRUE(link.Made());
+    EXPECT_FALSE(WriteUninstallData((folder_ / "linked").c_str()));
+    EXPECT_FALSE(FileExists(folder_ / "elsewhere\\uninstall.dat"));
+    EXPECT_EQ(ReadWholeFile(kInstallLogFile), (folder_ / "linked\\uninstall.dat\r\nopen failed\r\nerror code   681\r\n"));
 }
 
 // A data file path beyond 259 characters is never cut to name another file: no file, an empty log.

@@ -1,0 +1,156 @@
+#include "engine/held_install_folder.h"
+#include "engine/payload.h"
+#include "tests/support/folder_security.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/unix_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Outcome = InstallFolderHold::Outcome;
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// Missing folders on the way are made protected; one that existed keeps its permissions. The
+// folder and every folder above it stay held: none can be renamed until the hold is released.
+TEST(InstallFolderHold, MakesMissingFoldersProtectedAndHoldsTheWholeWay)
+{
+    TestFolder folder("hold-way");
+    const std::string before = FolderDacl(folder.Path());
+    const std::string target = folder / "new\\deep\\mv";
+    InstallFolderHold held;
+    ASSERT_EQ(held.Take((target + "\\").c_str()), Outcome::Held);
+    EXPECT_TRUE(held.IsHeld());
+    for (const std::string& made : {folder / "new", folder / "new\\deep", target}) {
+        std::string why;
+        EXPECT_TRUE(DirectoryExists(made)) << made;
+        EXPECT_FALSE(OrdinaryUsersMayWrite(made, &why)) << made << ": " << why;
+    }
+    EXPECT_EQ(FolderDacl(folder.Path()), before);
+
+    for (const std::string& way : {target, folder / "new\\deep", folder / "new", folder.Path()}) {
+        EXPECT_FALSE(MoveFileExA(way.c_str(), (way + "-away").c_str(), 0)) << way;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << way;
+    }
+    held.Release();
+    EXPECT_FALSE(held.IsHeld());
+    EXPECT_TRUE(MoveFileExA(target.c_str(), (target + "-away").c_str(), 0));
+}
+
+// A link at the folder or on the way to it is refused and nothing is made through it; a file
+// where a folder must be leaves the folder unavailable. Neither holds anything.
+TEST(InstallFolderHold, RefusesALinkOnTheWayAndMakesNothingThroughIt)
+{
+    TestFolder folder("hold-refused");
+    ASSERT_TRUE(CreateDirectoryA((folder / "victim").c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(folder / "file", "a file"));
+    PlantedLink link(folder / "link", folder / "victim");
+    ASSERT_TRUE(link.Made());
+    struct Case {
+        std::string folder;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {folder / "link", Outcome::Refused},
+        {folder / "link\\", Outcome::Refused},
+        {folder / "link\\mv", Outcome::Refused},
+        {folder / "link\\new\\mv", Outcome::Refused},
+        {folder / "file", Outcome::Unavailable},
+        {folder / "file\\mv", Outcome::Unavailable},
+    };
+    for (const Case& c : cases) {
+        InstallFolderHold held;
+        EXPECT_EQ(static_cast<int>(held.Take(c.folder.c_str())), static_cast<int>(c.expected)) << c.folder;
+        EXPECT_FALSE(held.IsHeld()) << c.folder;
+    }
+    EXPECT_TRUE(Names(folder / "victim").empty()) << "nothing was made through the link";
+    EXPECT_EQ(ReadWholeFile(folder / "file"), "a file");
+}
+
+TEST(InstallFolderHold, IsReachedWithoutLinksLooksAtEveryExistingFolderOnTheWay)
+{
+    TestFolder folder("reached");
+    ASSERT_TRUE(CreateDirectoryA((folder / "real").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((folder / "victim").c_str(), nullptr));
+    PlantedLink link(folder / "link", folder / "victim");
+    ASSERT_TRUE(link.Made());
+    struct Case {
+        std::string folder;
+        bool reached;
+    };
+    const Case cases[] = {
+        {folder / "real", true},        {folder / "real\\missing\\mv", true}, {folder / "missing", true},
+        {folder / "link", false},       {folder / "link\\", false},           {folder / "link\\mv", false},
+        {folder / "link\\missing\\mv", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsReachedWithoutLinks(c.folder.c_str()), c.reached) << c.folder;
+}
+
+// The cleanup deletes nothing through a link: not below a link at the install folder's name, and
+// not a listed file below a listed folder that is a link (which Wine cannot remove).
+TEST(DeleteCleanupList, DeletesNothingThroughALink)
+{
+    TestFolder folder("cleanup-links");
+    const std::string outside = folder / "outside";
+    ASSERT_TRUE(CreateDirectoryA(outside.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((outside + "\\config").c_str(), nullptr));
+    for (const char* name : {"install.log", "update.tmp", "uninstall.dat", "config\\keep.cfg"})
+        ASSERT_TRUE(WriteWholeFile(outside + "\\" + name, "outside"));
+    const std::string mv = folder / "mv";
+    ASSERT_TRUE(CreateDirectoryA(mv.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((mv + "\\tmp").c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(mv + "\\tmp\\update.tmp", "old"));
+    ASSERT_TRUE(WriteWholeFile(mv + "\\uninst.exe", "old"));
+    PlantedLink log(mv + "\\log", outside);
+    PlantedLink linkedFolder(folder / "linked", outside);
+    ASSERT_TRUE(log.Made() && linkedFolder.Made());
+
+    DeleteCleanupList((folder.Path() + "\\linked/").c_str());
+    DeleteCleanupList((mv + "/").c_str());
+
+    for (const char* name : {"install.log", "update.tmp", "uninstall.dat", "config\\keep.cfg"})
+        EXPECT_EQ(ReadWholeFile(outside + "\\" + name), "outside") << name;
+    EXPECT_FALSE(DirectoryExists(mv + "\\tmp"));
+    EXPECT_FALSE(FileExists(mv + "\\uninst.exe"));
+}
+
+// No file goes below an install folder that is a link, or a file: each is recorded unwritten, with
+// ERROR_STOPPED_ON_SYMLINK or ERROR_PATH_NOT_FOUND, and nothing is made where the link points.
+TEST(ExtractPayload, WritesNothingUnlessTheFolderIsARealOne)
+{
+    TestFolder folder("extract-links");
+    ASSERT_TRUE(CreateDirectoryA((folder / "victim").c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(folder / "file", "a file"));
+    PlantedLink link(folder / "link", folder / "victim");
+    ASSERT_TRUE(link.Made());
+    struct Case {
+        const char* name;
+        std::int32_t error;
+    };
+    for (const Case& c : {Case{"link", 681}, Case{"file", ERROR_PATH_NOT_FOUND}}) {
+        UnwrittenFiles unwritten;
+        ExtractPayload((folder / c.name + "/").c_str(), unwritten);
+        ASSERT_EQ(unwritten.size(), static_cast<std::size_t>(PayloadCatalogue.count)) << c.name;
+        for (const UnwrittenFile& file : unwritten) EXPECT_EQ(file.error, c.error) << file.path;
+    }
+    EXPECT_TRUE(Names(folder / "victim").empty());
+    EXPECT_EQ(ReadWholeFile(folder / "file"), "a file");
+}
+
+} // namespace
