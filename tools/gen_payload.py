@@ -14,7 +14,6 @@ same resource script but for the folder it names.
 import hashlib
 import os
 import random
-import re
 import sys
 
 MAX_ENTRY = 259
