@@ -4,14 +4,14 @@
   laid_resources.py MANIFEST TREE...
 
 In each build tree, setup.exe (its program linked without the payload, then laid from the pack by
-tools/lay_payload.py) against setup_linked_whole.exe (the payload's resource script linked in,
+tools/lay_payload.py) against tests/setup_linked_whole.exe (the payload's resource script linked in,
 the resource section marked read-only afterwards, as setups were made before the pack):
 - the same resources, in the same directory order: type, name, language, code page and every
   byte of the data;
 - every other section byte for byte the same, the same section names and flags, the resource
   section read-only;
 - the header checksum right (summed here word by word), sections on 4096-byte file boundaries.
-setup_without_collector.exe is setup.exe less the collector's IMV resource and its digest row.
+tests/setup_without_collector.exe is setup.exe less the collector's IMV resource and its digest row.
 Files are read in chunks: what is compared never sits whole in memory. Status 1 on the first
 difference, with what differs.
 """
@@ -174,7 +174,7 @@ if __name__ == "__main__":
     ok = True
     collector = collector_entry(sys.argv[1])
     for tree in sys.argv[2:]:
-        whole = os.path.join(tree, "setup_linked_whole.exe")
+        whole = os.path.join(tree, "tests", "setup_linked_whole.exe")
         ok &= check(os.path.join(tree, "setup.exe"), whole)
-        ok &= check(os.path.join(tree, "setup_without_collector.exe"), whole, omit=collector)
+        ok &= check(os.path.join(tree, "tests", "setup_without_collector.exe"), whole, omit=collector)
     sys.exit(0 if ok else 1)
