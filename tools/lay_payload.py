@@ -310,6 +310,7 @@ def lay(program, pack_dir, out, omit=None):
             write(data)
         o.seek(checksum_at)
         os.write(fd, struct.pack("<I", pe_checksum(fold(residue, CHECKSUM_BITS), position)))
+    os.chmod(temporary, os.stat(program).st_mode & 0o777)
     os.replace(temporary, out)
 
 
