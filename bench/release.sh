@@ -73,7 +73,7 @@ MOVANI_PAYLOAD_DIR= measure sample-noop ./dev release
 git clone -q "$ROOT" "$work/clone"
 ( cd "$work/clone" && CCACHE_DISABLE=1 MOVANI_DIST=$work/clone-dist measure fresh-clone ./dev release )
 measure fresh-pack python3 tools/payload_pack.py pack payload/manifest.txt "$work/client" "$work/fresh-pack"
-program=$(ls "$work"/clone/build/release/release_setup1_program.exe)
+program=$work/clone/build/release/release_setup_sample_program.exe
 measure fresh-lay python3 tools/lay_payload.py "$program" "$work/fresh-pack" "$work/fresh-laid.exe"
 
 row() { # label file column scale: median, min, max

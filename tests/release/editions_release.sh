@@ -45,7 +45,7 @@ before=$(ids)
 release "$work/again.out" editions/sample.edition editions/veltrana.edition || { cat "$work/again.out"; fail "the release again"; }
 [ "$(ids)" = "$before" ] || fail "a release with nothing changed wrote dist/ again"
 grep -q "Laying the payload\|Linking" "$work/again.out" && { cat "$work/again.out"; fail "a release with nothing changed made a setup again"; }
-[ "$(grep -c ": unchanged" "$work/again.out")" -eq 2 ] || { cat "$work/again.out"; fail "not both editions reported unchanged"; }
+[ "$(grep -c "setup.exe: unchanged" "$work/again.out")" -eq 2 ] || { cat "$work/again.out"; fail "not both editions reported unchanged"; }
 echo "a release with nothing changed leaves every output as it was"
 
 # A changed payload file with an older time stamp (as an unzip or a rollback leaves it).
