@@ -3,7 +3,7 @@
 # client's size (build/bench-big-client, bench/make_big_payload.py; a copy of it in the work folder,
 # so that a file can be changed) against makensis building a stored NSIS installer of the same
 # folder (`SetCompress off`, one section, `File /r`). Each round, ours and the peer in turn, the
-# order swapped every round:
+# order swapped every round (twenty editions in rounds of their own, after those):
 #   change   one payload file of about 1.3 MB changed, then ./dev release (the sample edition)
 #   edition  a new edition file (its own edition id) released from the existing payload pack
 #   twenty   twenty new edition files released at once
@@ -53,16 +53,17 @@ for i in $(seq "$RUNS"); do
   python3 tests/release/release_files.py mark "$changed" "bench round $i $RANDOM"
   ours_change() { measure change ./dev release; }
   ours_edition() { measure edition ./dev release "$(edition_file "$i" 0)"; }
-  ours_twenty() {
-    local files=() n
-    for n in $(seq 1 20); do files+=("$(edition_file "$i" "$n")"); done
-    measure twenty ./dev release "${files[@]}"
-  }
   if [ $((i % 2)) -eq 1 ]; then
-    ours_change; measure nsis nsis; ours_edition; measure nsis-edition nsis; ours_twenty; measure noop ./dev release
+    ours_change; measure nsis nsis; ours_edition; measure nsis-edition nsis; measure noop ./dev release
   else
-    measure nsis nsis; ours_change; measure nsis-edition nsis; ours_edition; measure noop ./dev release; ours_twenty
+    measure nsis nsis; ours_change; measure nsis-edition nsis; ours_edition; measure noop ./dev release
   fi
+done
+# Twenty editions compile twenty times what one does: their rounds come after the paired ones.
+for i in $(seq "$RUNS"); do
+  files=()
+  for n in $(seq 1 20); do files+=("$(edition_file "t$i" "$n")"); done
+  measure twenty ./dev release "${files[@]}"
 done
 
 # How the largest process grows: the same release with the sample payload (22 MB), the pack made afresh.
