@@ -27,16 +27,16 @@ unset MOVANI_EDITION MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMES
 export MOVANI_DIST=$work/dist MOVANI_PAYLOAD_DIR=$work/client
 python3 bench/make_nsi.py payload/manifest.txt "$work/client" "$work/peer.nsi"
 
-# measure CASE COMMAND...: "<wall s> <peak KiB>" appended to $work/CASE.txt.
+# measure CASE COMMAND...: "<wall s> <peak KiB> <user s> <system s>" appended to $work/CASE.txt.
 measure() {
   local name=$1; shift
   sync
-  if ! /usr/bin/time -f '%e %M' -o "$work/time.out" "$@" >>"$work/$name.log" 2>&1; then
+  if ! /usr/bin/time -f '%e %M %U %S' -o "$work/time.out" "$@" >>"$work/$name.log" 2>&1; then
     tail -20 "$work/$name.log"; echo "failed: $*"; exit 1
   fi
   cat "$work/time.out" >>"$work/$name.txt"
 }
-nsis() { makensis -V1 "-XTarget amd64-unicode" -DSTORED -DOUTFILE="$work/nsis.exe" "$work/peer.nsi"; }
+nsis=(makensis -V1 "-XTarget amd64-unicode" -DSTORED -DOUTFILE="$work/nsis.exe" "$work/peer.nsi")
 # edition_file ROUND N: a new edition, the veltrana one under its own edition id.
 edition_file() {
   local file=$work/editions/bench$1x$2.edition
@@ -48,15 +48,15 @@ changed=$(find "$work/client" -type f -printf '%s %p\n' | awk '{d = $1 - 1300000
           | sort -n | head -1 | cut -d' ' -f2-)
 
 ./dev release >"$work/warm-up.log" 2>&1 || { tail -20 "$work/warm-up.log"; exit 1; }  # the tree and the pack
-nsis
+"${nsis[@]}"
 for i in $(seq "$RUNS"); do
   python3 tests/release/release_files.py mark "$changed" "bench round $i $RANDOM"
   ours_change() { measure change ./dev release; }
   ours_edition() { measure edition ./dev release "$(edition_file "$i" 0)"; }
   if [ $((i % 2)) -eq 1 ]; then
-    ours_change; measure nsis nsis; ours_edition; measure nsis-edition nsis; measure noop ./dev release
+    ours_change; measure nsis "${nsis[@]}"; ours_edition; measure nsis-edition "${nsis[@]}"; measure noop ./dev release
   else
-    measure nsis nsis; ours_change; measure nsis-edition nsis; ours_edition; measure noop ./dev release
+    measure nsis "${nsis[@]}"; ours_change; measure nsis-edition "${nsis[@]}"; ours_edition; measure noop ./dev release
   fi
 done
 # Twenty editions compile twenty times what one does: their rounds come after the paired ones.
