@@ -82,7 +82,7 @@ row() { # label file column scale: median, min, max
     m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "| %s | %.2f | %.2f | %.2f | %d |\n", ENVIRON["label"], m, v[1], v[NR], NR}'
 }
 ratio() { # label numerator denominator: wall times run i against run i
-  paste "$2" "$3" | awk '{print $1 / $3}' | sort -g | label="$1" awk '{v[NR]=$1} END {
+  paste "$2" "$3" | awk '{print $1 / $5}' | sort -g | label="$1" awk '{v[NR]=$1} END {
     m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "| %s | %.2f | %.2f | %.2f | %d |\n", ENVIRON["label"], m, v[1], v[NR]}'
 }
 bytes=$(find "$work/client" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
