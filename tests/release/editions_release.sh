@@ -12,6 +12,7 @@
 set -euo pipefail
 root=$(readlink -f "$1"); tree=$(readlink -f "$2")
 here=$(dirname "$(readlink -f "$0")")
+cd "$root"  # edition files are named as a release engineer names them, from the project's root
 work=$(mktemp -d /tmp/movani-editions.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 unset MOVANI_EDITION MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMESTAMP_URL MOVANI_REQUIRE_SIGNATURE
