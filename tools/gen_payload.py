@@ -4,10 +4,9 @@
   gen_payload.py data      MANIFEST OUTDIR         write the data files of the manifest
   gen_payload.py catalogue MANIFEST INC            write the catalogue entries
   gen_payload.py resources MANIFEST PAYLOADDIR RC  write the resource script: the IMV resources, the
-                                                   collector, and the table of their digests
-  gen_payload.py omit RC ENTRY OUT                 the resource script without the IMV resource of ENTRY
-                                                   and its digest (a setup whose payload lacks that file,
-                                                   for the tests)
+                                                   collector, and the table of their digests (a setup
+                                                   linked with it is the reference the setups laid
+                                                   from the payload pack are compared with)
 
 Content is deterministic: the same manifest always gives the same bytes, and the same payload the
 same resource script but for the folder it names.
@@ -15,7 +14,6 @@ same resource script but for the folder it names.
 import hashlib
 import os
 import random
-import re
 import sys
 
 MAX_ENTRY = 259
@@ -134,20 +132,6 @@ def cmd_resources(manifest, payload_dir, rc):
         f.write(("\n".join(rc_lines) + "\n").encode())
 
 
-def cmd_omit(rc, entry, out):
-    with open(rc, encoding="utf-8") as f:
-        lines = f.read().splitlines()
-    resource = [l for l in lines if " IMV " in l and l.endswith(f'/{entry}"')]
-    if len(resource) != 1:
-        sys.exit(f"{rc} has no single IMV resource for {entry}")
-    rid = resource[0].split()[0]
-    row = re.compile(rf"^\s*{DIGESTED_TYPES['IMV']}, {rid}, ")
-    kept = [l for l in lines if l != resource[0] and not row.match(l)]
-    if len(kept) != len(lines) - 2:
-        sys.exit(f"{rc} has no single digest of IMV {rid}")
-    write_if_changed(out, ("\n".join(kept) + "\n").encode())
-
-
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "data":
         cmd_data(sys.argv[2], sys.argv[3])
@@ -155,7 +139,5 @@ if __name__ == "__main__":
         cmd_catalogue(*sys.argv[2:])
     elif len(sys.argv) == 5 and sys.argv[1] == "resources":
         cmd_resources(*sys.argv[2:])
-    elif len(sys.argv) == 5 and sys.argv[1] == "omit":
-        cmd_omit(*sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -13,50 +13,46 @@ checksum is made again. Running it twice changes nothing.
 import struct
 import sys
 
+from pe_sum import CHECKSUM_BITS, fold, pe_checksum, place, residue_of_bytes, residue_of_stream
+
 IMAGE_SCN_MEM_WRITE = 0x80000000
 RESOURCE_DIRECTORY = 2
 
 
-def pe_checksum(image, checksum_at):
-    # The 16-bit little-endian words summed with end-around carry, the checksum field counted
-    # as zero, plus the file's length. Since 0x10000 = 1 modulo 0xFFFF, the folded sum is the
-    # whole file read as one little-endian number, modulo 0xFFFF.
-    body = bytearray(image)
-    body[checksum_at:checksum_at + 4] = bytes(4)
-    number = int.from_bytes(body, "little")
-    folded = number % 0xFFFF
-    if folded == 0 and number != 0:
-        folded = 0xFFFF
-    return (folded + len(image)) & 0xFFFFFFFF
-
-
 def main(path):
+    # Only the headers are held: the rest of the file is read in chunks for the checksum.
     with open(path, "rb") as f:
-        image = bytearray(f.read())
-    if image[:2] != b"MZ":
-        sys.exit(f"{path}: not a PE image")
-    nt = struct.unpack_from("<I", image, 0x3C)[0]
-    if image[nt:nt + 4] != b"PE\0\0":
-        sys.exit(f"{path}: not a PE image")
-    sections, optional_size = struct.unpack_from("<H12xH", image, nt + 6)
-    optional = nt + 24
-    magic = struct.unpack_from("<H", image, optional)[0]
-    directories = optional + {0x10B: 96, 0x20B: 112}[magic]
-    resources_rva = struct.unpack_from("<I", image, directories + 8 * RESOURCE_DIRECTORY)[0]
-    if resources_rva == 0:
-        sys.exit(f"{path}: no resources")
-    table = optional + optional_size
-    for i in range(sections):
-        header = table + 40 * i
-        virtual_size, virtual_address = struct.unpack_from("<II", image, header + 8)
-        if virtual_address <= resources_rva < virtual_address + virtual_size:
-            flags = struct.unpack_from("<I", image, header + 36)[0]
-            struct.pack_into("<I", image, header + 36, flags & ~IMAGE_SCN_MEM_WRITE)
-            break
-    else:
-        sys.exit(f"{path}: no section holds the resources")
-    checksum_at = optional + 64
-    struct.pack_into("<I", image, checksum_at, pe_checksum(image, checksum_at))
+        head = f.read(4096)
+        if head[:2] != b"MZ":
+            sys.exit(f"{path}: not a PE image")
+        nt = struct.unpack_from("<I", head, 0x3C)[0]
+        if head[nt:nt + 4] != b"PE\0\0":
+            sys.exit(f"{path}: not a PE image")
+        sections, optional_size = struct.unpack_from("<H12xH", head, nt + 6)
+        optional = nt + 24
+        magic = struct.unpack_from("<H", head, optional)[0]
+        directories = optional + {0x10B: 96, 0x20B: 112}[magic]
+        headers_size = struct.unpack_from("<I", head, optional + 60)[0]
+        f.seek(0)
+        image = bytearray(f.read(headers_size))
+        resources_rva = struct.unpack_from("<I", image, directories + 8 * RESOURCE_DIRECTORY)[0]
+        if resources_rva == 0:
+            sys.exit(f"{path}: no resources")
+        table = optional + optional_size
+        for i in range(sections):
+            header = table + 40 * i
+            virtual_size, virtual_address = struct.unpack_from("<II", image, header + 8)
+            if virtual_address <= resources_rva < virtual_address + virtual_size:
+                flags = struct.unpack_from("<I", image, header + 36)[0]
+                struct.pack_into("<I", image, header + 36, flags & ~IMAGE_SCN_MEM_WRITE)
+                break
+        else:
+            sys.exit(f"{path}: no section holds the resources")
+        checksum_at = optional + 64
+        struct.pack_into("<I", image, checksum_at, 0)
+        rest, rest_length = residue_of_stream(f.read, CHECKSUM_BITS)
+    residue = residue_of_bytes(bytes(image), 0, CHECKSUM_BITS) + place(rest, len(image), CHECKSUM_BITS)
+    struct.pack_into("<I", image, checksum_at, pe_checksum(fold(residue, CHECKSUM_BITS), len(image) + rest_length))
     with open(path, "r+b") as f:
         f.write(image[:table + 40 * sections])  # every byte changed lies in the headers
 

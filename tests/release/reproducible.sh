@@ -3,8 +3,8 @@
 # sources in another folder, into another build folder, with the payload taken from a copy of the
 # release tree's payload folder (as a client build folder, MOVANI_PAYLOAD_DIR). The two must be
 # the same bytes (the release tree's without any signature ./dev release gave it).
-# Then that second tree follows its payload folder: a changed file, a touched file and another
-# folder setting are each in the next build.
+# Then that second tree follows its payload folder's content: a changed file (also one given an older
+# time stamp) and another folder setting are each in the next build; a touched file changes nothing.
 #   reproducible.sh SOURCE_ROOT RELEASE_TREE
 set -euo pipefail
 root=$(readlink -f "$1"); tree=$(readlink -f "$2")
@@ -32,10 +32,6 @@ build "the second build"
 echo "second build of the release setup: $(($(date +%s) - started)) s in $work/build"
 
 reference=$tree/setup.exe
-if python3 "$here/release_files.py" signed "$reference"; then
-  osslsigncode remove-signature -in "$reference" -out "$work/reference.exe" >/dev/null
-  reference=$work/reference.exe
-fi
 first=$(sha256sum "$reference" | cut -d' ' -f1)
 second=$(sha256sum "$work/build/setup.exe" | cut -d' ' -f1)
 echo "SHA-256 $first  $tree/setup.exe"
@@ -57,13 +53,22 @@ python3 "$here/release_files.py" carries "$work/build/setup.exe" "$changed" || f
 python3 "$here/release_files.py" carries "$work/build/setup.exe" "$work/old-content" && fail "setup.exe still carries the old $name"
 echo "a changed payload file ($name) is in the next build"
 
-# A touched file makes the program again, where nothing touched leaves it be.
+# Content decides, not time stamps: nothing changed or a file only touched leaves setup.exe be; a
+# file changed under an older time stamp (as unzip, cp -p or a rollback leave it) is in the next build.
+laid="Laying the payload into .*/setup.exe"
 build "a build with nothing changed"
-grep -q "Linking CXX executable setup.exe" "$work/build.log" && fail "setup.exe was made again with nothing changed"
+grep -q "$laid" "$work/build.log" && fail "setup.exe was made again with nothing changed"
 touch "$(find "$work/client" -type f | sort | tail -1)"
 build "the build after a payload file was touched"
-grep -q "Linking CXX executable setup.exe" "$work/build.log" || fail "a touched payload file did not make setup.exe again"
-echo "a touched payload file makes setup.exe again"
+grep -q "$laid" "$work/build.log" && fail "a touched payload file, its content the same, made setup.exe again"
+cp "$changed" "$work/newer-content"
+python3 "$here/release_files.py" mark "$changed" "older time stamp $RANDOM$RANDOM"
+touch -d '2001-02-03 04:05:06' "$changed"
+build "the build after a payload file changed under an older time stamp"
+grep -q "$laid" "$work/build.log" || fail "a file changed under an older time stamp did not make setup.exe again"
+python3 "$here/release_files.py" carries "$work/build/setup.exe" "$changed" || fail "the file changed under an older time stamp is not in setup.exe"
+python3 "$here/release_files.py" carries "$work/build/setup.exe" "$work/newer-content" && fail "setup.exe still carries what the file held before"
+echo "a payload file only touched leaves setup.exe be; one changed under an older time stamp is in the next build"
 
 # Another folder setting on the configured tree takes effect on the next build.
 cp -a "$work/client" "$work/other-client"

@@ -2,19 +2,20 @@
 # ./dev release signs the release with a throw-away certificate made here with openssl:
 # osslsigncode verify passes, the signed file less its signature is the build whose SHA-256 was
 # printed, and a signed copy with one byte changed inside the payload fails verification. Without
-# a certificate the release says so and stays unsigned, which is how the release tree is left.
-#   signature.sh SOURCE_ROOT RELEASE_TREE
+# a certificate the release says so and stays unsigned. The releases go to a dist folder of the
+# test's own (MOVANI_DIST).
+#   signature.sh SOURCE_ROOT
 set -euo pipefail
-root=$(readlink -f "$1"); tree=$(readlink -f "$2")
+root=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
 work=$(mktemp -d /tmp/movani-signature.XXXXXX)
-# The release tree is left as an unsigned release left it, whatever happened.
-trap 'env -u MOVANI_SIGN_PFX "$root/dev" release >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 unset MOVANI_EDITION MOVANI_PAYLOAD_DIR MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMESTAMP_URL MOVANI_REQUIRE_SIGNATURE \
   MOVANI_PAYLOAD_EXTRA
+export MOVANI_DIST=$work/dist
 fail() { echo "FAILED: $*"; exit 1; }
-payload=$(sed -n 's/^MOVANI_PAYLOAD_DIR:[A-Z]*=//p' "$tree/CMakeCache.txt")
-[ -n "$payload" ] || payload=$tree/payload
+release=$MOVANI_DIST/sample/setup.exe
+payload=$root/build/release/payload  # the sample client the release tree lays out
 
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 1 \
   -subj "/CN=movani throw-away test signer" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
@@ -23,10 +24,10 @@ openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/s
   -passout "file:$work/password"
 
 "$root/dev" release >"$work/unsigned.out" 2>&1 || { cat "$work/unsigned.out"; fail "./dev release without a certificate"; }
-grep -q "MOVANI_SIGN_PFX is not set: build/win32/setup.exe is left unsigned" "$work/unsigned.out" \
+grep -q "MOVANI_SIGN_PFX is not set: $release is left unsigned" "$work/unsigned.out" \
   || fail "no word of the missing certificate"
-python3 "$here/release_files.py" signed "$tree/setup.exe" && fail "signed without a certificate"
-cp "$tree/setup.exe" "$work/unsigned.exe"
+python3 "$here/release_files.py" signed "$release" && fail "signed without a certificate"
+cp "$release" "$work/unsigned.exe"
 unsigned_hash=$(sha256sum "$work/unsigned.exe" | cut -d' ' -f1)
 grep -q "SHA-256 of the build: $unsigned_hash" "$work/unsigned.out" || fail "the printed hash is not the file's"
 
@@ -34,8 +35,8 @@ MOVANI_SIGN_PFX=$work/signer.pfx MOVANI_SIGN_PASSWORD_FILE=$work/password "$root
   || { cat "$work/signed.out"; fail "./dev release with a certificate"; }
 grep -E "SHA-256|signed" "$work/signed.out"
 grep -q "SHA-256 of the build: $unsigned_hash" "$work/signed.out" || fail "the signed release was not the same build"
-python3 "$here/release_files.py" signed "$tree/setup.exe" || fail "./dev release did not sign"
-cp "$tree/setup.exe" "$work/signed.exe"
+python3 "$here/release_files.py" signed "$release" || fail "./dev release did not sign"
+cp "$release" "$work/signed.exe"
 
 osslsigncode verify -CAfile "$work/cert.pem" -in "$work/signed.exe" >"$work/verify.out" 2>&1 \
   || { cat "$work/verify.out"; fail "the signature does not verify"; }

@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Lays a payload pack into a program's resource section: the setup a link of the program with the
+payload's resources would make, without linking the payload.
+
+  lay_payload.py PROGRAM PACK_DIR OUT [--omit ENTRY]
+
+PROGRAM is a setup linked without the payload (code, skin, version, strings), stripped, its
+sections page-aligned in the file, its resource section the last one but for the base relocations.
+OUT is PROGRAM with that section made again: one resource directory of its own resources and the
+pack's (the IMV resources, the collector EXE 3001 and the digest table IMVSUM 1, language 2052),
+sorted as the loader searches it; the section read-only (see movani_payload_program in
+CMakeLists.txt); the relocations moved behind it; the header checksum made again. The pack's bytes
+are copied file to file, and their share of the checksum comes from the pack's index: no step
+holds more than a chunk of the payload. --omit leaves out the IMV resource of that manifest entry
+and its row of the digest table (a setup whose payload lacks that file, for the tests). OUT is
+written beside itself and renamed into place, so it is never left half made.
+"""
+import os
+import struct
+import sys
+
+import payload_pack
+from pe_sum import CHECKSUM_BITS, CHUNK, fold, pe_checksum, place, residue_of_bytes
+
+PAYLOAD_LANGUAGE = 2052   # LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED, as the resource scripts say
+DIGEST_TABLE = ("IMVSUM", 1)
+IMAGE_SCN_MEM_WRITE = 0x80000000
+RESOURCE_DIRECTORY, RELOCATION_DIRECTORY = 2, 5
+DATA_ALIGNMENT = 8
+
+
+class ImageError(Exception):
+    pass
+
+
+def align(value, to):
+    return (value + to - 1) // to * to
+
+
+class Image:
+    """The headers of a PE file and where their fields are."""
+
+    def __init__(self, f, path):
+        head = f.read(4096)
+        if head[:2] != b"MZ" or len(head) < 0x40:
+            raise ImageError(f"{path}: not a PE image")
+        nt = struct.unpack_from("<I", head, 0x3C)[0]
+        if head[nt:nt + 4] != b"PE\0\0":
+            raise ImageError(f"{path}: not a PE image")
+        self.optional = nt + 24
+        self.sections_count, symbols, optional_size = struct.unpack_from("<H4xI4xH", head, nt + 6)
+        if symbols:
+            raise ImageError(f"{path}: carries a symbol table (link it stripped, -s)")
+        magic = struct.unpack_from("<H", head, self.optional)[0]
+        if magic not in (0x10B, 0x20B):
+            raise ImageError(f"{path}: not a PE image")
+        self.directories = self.optional + (96 if magic == 0x10B else 112)
+        self.section_alignment, self.file_alignment = struct.unpack_from("<II", head, self.optional + 32)
+        headers_size = struct.unpack_from("<I", head, self.optional + 60)[0]
+        f.seek(0)
+        self.headers = bytearray(f.read(headers_size))
+        self.table = self.optional + optional_size
+        if self.table + 40 * self.sections_count > headers_size:
+            raise ImageError(f"{path}: not a PE image")
+
+    def field(self, offset, value=None):
+        if value is not None:
+            struct.pack_into("<I", self.headers, offset, value)
+        return struct.unpack_from("<I", self.headers, offset)[0]
+
+    def directory(self, index):
+        return self.directories + 8 * index
+
+    def section(self, i):
+        """(name, virtual size, virtual address, raw size, raw offset, header offset)"""
+        at = self.table + 40 * i
+        name = self.headers[at:at + 8].rstrip(b"\0").decode("latin-1")
+        return (name,) + struct.unpack_from("<IIII", self.headers, at + 8) + (at,)
+
+
+# ---- reading the program's own resources ----
+def read_resources(section, base_rva):
+    """[(type, name, language, code page, bytes)] of a resource section's tree; type and name are
+    an int or a str."""
+    def entries(offset):
+        named, ids = struct.unpack_from("<HH", section, offset + 12)
+        for i in range(named + ids):
+            key, target = struct.unpack_from("<II", section, offset + 16 + 8 * i)
+            if key & 0x80000000:
+                at = key & 0x7FFFFFFF
+                length = struct.unpack_from("<H", section, at)[0]
+                key = section[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+            yield key, target
+
+    found = []
+    for kind, types in entries(0):
+        for name, names in entries(types & 0x7FFFFFFF):
+            for language, data in entries(names & 0x7FFFFFFF):
+                rva, size, codepage = struct.unpack_from("<III", section, data)
+                start = rva - base_rva
+                found.append((kind, name, language, codepage, bytes(section[start:start + size])))
+    return found
+
+
+# ---- writing the merged resource section ----
+def sort_key(key):
+    # Named entries first, by their UTF-16 units, then ids in ascending order: the loader's
+    # binary search relies on it.
+    if isinstance(key, str):
+        return (0, tuple(struct.unpack(f"<{len(key.encode('utf-16-le')) // 2}H", key.encode("utf-16-le"))))
+    return (1, key)
+
+
+def directory_bytes(resources):
+    """The directory of resources [(type, name, language, code page, size)], data laid from
+    offset len(directory): (directory bytes, offset of each resource's data, in the order given)."""
+    tree = {}
+    for index, (kind, name, language, _, _) in enumerate(resources):
+        leaf = tree.setdefault(kind, {}).setdefault(name, {})
+        if language in leaf:
+            raise ImageError(f"resource {kind} {name} language {language} is carried twice")
+        leaf[language] = index
+
+    # Tables breadth first, then the data entries, then the name strings, then the data.
+    def table_size(children):
+        return 16 + 8 * len(children)
+
+    types = sorted(tree, key=sort_key)
+    names = [(kind, sorted(tree[kind], key=sort_key)) for kind in types]
+    at = table_size(types)
+    type_tables = {}
+    for kind, keys in names:
+        type_tables[kind] = at
+        at += table_size(keys)
+    name_tables = {}
+    for kind, keys in names:
+        for name in keys:
+            name_tables[(kind, name)] = at
+            at += table_size(tree[kind][name])
+    data_entries = {}
+    for kind, keys in names:
+        for name in keys:
+            for language in sorted(tree[kind][name]):
+                data_entries[tree[kind][name][language]] = at
+                at += 16
+    strings = {}
+    for key in [k for k in types if isinstance(k, str)] + [n for _, keys in names for n in keys if isinstance(n, str)]:
+        if key not in strings:
+            strings[key] = at
+            at += 2 + len(key.encode("utf-16-le"))
+    out = bytearray(align(at, DATA_ALIGNMENT))
+    # The data in the order of the directory's entries.
+    data_offsets = [0] * len(resources)
+    at = len(out)
+    for index in sorted(data_entries, key=data_entries.get):
+        data_offsets[index] = at
+        at = align(at + resources[index][4], DATA_ALIGNMENT)
+
+    def table(offset, children, target):
+        keys = sorted(children, key=sort_key)
+        named = sum(isinstance(k, str) for k in keys)
+        struct.pack_into("<IIHHHH", out, offset, 0, 0, 0, 0, named, len(keys) - named)
+        for i, key in enumerate(keys):
+            ident = (strings[key] | 0x80000000) if isinstance(key, str) else key
+            struct.pack_into("<II", out, offset + 16 + 8 * i, ident, target(key))
+
+    table(0, tree, lambda kind: type_tables[kind] | 0x80000000)
+    for kind in types:
+        table(type_tables[kind], tree[kind], lambda name, kind=kind: name_tables[(kind, name)] | 0x80000000)
+        for name in tree[kind]:
+            table(name_tables[(kind, name)], tree[kind][name],
+                  lambda language, kind=kind, name=name: data_entries[tree[kind][name][language]])
+    for key, offset in strings.items():
+        encoded = key.encode("utf-16-le")
+        struct.pack_into(f"<H{len(encoded)}s", out, offset, len(encoded) // 2, encoded)
+    return out, data_offsets, data_entries
+
+
+def copy_range(source, out_fd, size):
+    """Copies a whole file of `size` bytes to the output's current position, in the kernel when it can."""
+    with open(source, "rb") as f:
+        if os.fstat(f.fileno()).st_size != size:
+            raise ImageError(f"{source}: the pack's object is not the size its index says")
+        left = size
+        try:
+            while left:
+                n = os.copy_file_range(f.fileno(), out_fd, left)
+                if n == 0:
+                    raise ImageError(f"{source}: shorter than the pack's index says")
+                left -= n
+        except (AttributeError, OSError) as e:
+            if isinstance(e, ImageError):
+                raise
+            f.seek(size - left)
+            while left:
+                data = f.read(min(CHUNK, left))
+                if not data:
+                    raise ImageError(f"{source}: shorter than the pack's index says")
+                os.write(out_fd, data)
+                left -= len(data)
+
+
+def lay(program, pack_dir, out, omit=None):
+    entries = payload_pack.read_index(pack_dir)
+    if entries is None:
+        raise ImageError(f"{pack_dir}: no payload pack (make it with payload_pack.py pack)")
+    if omit is not None:
+        kept = [e for e in entries if not (e.kind == "IMV" and e.name == omit)]
+        if len(kept) != len(entries) - 1:
+            raise ImageError(f"{pack_dir}: no single IMV resource for {omit}")
+        entries = kept
+
+    with open(program, "rb") as f:
+        image = Image(f, program)
+        rsrc_rva = image.field(image.directory(RESOURCE_DIRECTORY))
+        sections = [image.section(i) for i in range(image.sections_count)]
+        holder = [i for i, s in enumerate(sections) if s[2] <= rsrc_rva < s[2] + max(s[1], 1)]
+        if not rsrc_rva or not holder:
+            raise ImageError(f"{program}: no resource section")
+        r = holder[0]
+        _, _, va, raw_size, raw_at, rsrc_header = sections[r]
+        after = sections[r + 1:]
+        if any(s[0] != ".reloc" for s in after):
+            raise ImageError(f"{program}: a section other than .reloc follows the resources")
+        if any(s[4] % image.file_alignment or s[2] % image.section_alignment for s in sections):
+            raise ImageError(f"{program}: sections not aligned")
+        f.seek(0, os.SEEK_END)
+        end = max(s[4] + s[3] for s in sections)
+        if f.tell() != end:
+            raise ImageError(f"{program}: data after its last section (a signature?)")
+        f.seek(raw_at)
+        own = read_resources(f.read(raw_size), va)
+        trailing = []
+        for s in after:
+            f.seek(s[4])
+            trailing.append(f.read(s[3]))
+
+    table = payload_pack.digest_table(entries)
+    resources = [(kind, name, language, codepage, len(data)) for kind, name, language, codepage, data in own]
+    resources += [(e.kind, e.rid, PAYLOAD_LANGUAGE, 0, e.size) for e in entries]
+    resources.append((DIGEST_TABLE[0], DIGEST_TABLE[1], PAYLOAD_LANGUAGE, 0, len(table)))
+    directory, offsets, data_entries = directory_bytes(resources)
+    for index, entry_at in data_entries.items():
+        kind, name, language, codepage, size = resources[index]
+        struct.pack_into("<IIII", directory, entry_at, va + offsets[index], size, codepage, 0)
+    section_size = max(offsets[i] + resources[i][4] for i in range(len(resources)))
+    new_raw_size = align(section_size, image.file_alignment)
+
+    # The headers: the section, the sections after it, the image's sizes.
+    headers = image.headers
+    struct.pack_into("<II", headers, rsrc_header + 8, section_size, va)
+    struct.pack_into("<I", headers, rsrc_header + 16, new_raw_size)
+    flags = image.field(rsrc_header + 36)
+    image.field(rsrc_header + 36, flags & ~IMAGE_SCN_MEM_WRITE)
+    next_va = align(va + section_size, image.section_alignment)
+    next_raw = raw_at + new_raw_size
+    for s in after:
+        name, vsize, old_va, rsize, _, at = s
+        struct.pack_into("<I", headers, at + 12, next_va)
+        struct.pack_into("<I", headers, at + 20, next_raw)
+        for d in range(image.field(image.directories - 4)):
+            if old_va <= image.field(image.directory(d)) < old_va + max(vsize, 1):
+                image.field(image.directory(d), image.field(image.directory(d)) - old_va + next_va)
+        next_va = align(next_va + vsize, image.section_alignment)
+        next_raw += rsize
+    image.field(image.directory(RESOURCE_DIRECTORY) + 4, section_size)
+    image.field(image.optional + 56, next_va)  # SizeOfImage
+    image.field(image.optional + 8, image.field(image.optional + 8) - raw_size + new_raw_size)  # SizeOfInitializedData
+    checksum_at = image.optional + 64
+    image.field(checksum_at, 0)
+
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    temporary = f"{out}.new"
+    residue = 0
+    with open(program, "rb") as f, open(temporary, "wb", buffering=0) as o:
+        fd = o.fileno()
+        position = 0
+
+        def write(data):
+            nonlocal position, residue
+            residue += residue_of_bytes(data, position, CHECKSUM_BITS)
+            while data:
+                written = os.write(fd, data)
+                data = data[written:]
+                position += written
+
+        write(bytes(headers))
+        f.seek(len(headers))
+        while position < raw_at:
+            write(f.read(min(CHUNK, raw_at - position)))
+        section_start = position
+        write(bytes(directory))
+        own_count = len(own)
+        blobs = {}
+        for i in range(own_count):
+            blobs[i] = own[i][4]
+        blobs[len(resources) - 1] = table
+        for index in sorted(range(len(resources)), key=lambda i: offsets[i]):
+            gap = section_start + offsets[index] - position
+            write(bytes(gap))
+            if index in blobs:
+                write(blobs[index])
+            else:
+                e = entries[index - own_count]
+                copy_range(payload_pack.object_path(pack_dir, e.sha256), fd, e.size)
+                residue += place(e.checksum, position, CHECKSUM_BITS)
+                position += e.size
+        write(bytes(section_start + new_raw_size - position))
+        for data in trailing:
+            write(data)
+        o.seek(checksum_at)
+        os.write(fd, struct.pack("<I", pe_checksum(fold(residue, CHECKSUM_BITS), position)))
+    os.chmod(temporary, os.stat(program).st_mode & 0o777)
+    os.replace(temporary, out)
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    omit = None
+    if len(args) == 5 and args[3] == "--omit":
+        omit = args[4]
+        args = args[:3]
+    if len(args) != 3:
+        sys.exit(__doc__)
+    try:
+        lay(*args, omit=omit)
+    except ImageError as e:
+        sys.exit(str(e))

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The payload pack: the client's files as the setup carries them, made once per payload folder
+and laid into every edition's program by tools/lay_payload.py.
+
+  payload_pack.py pack MANIFEST PAYLOAD_DIR PACK_DIR
+
+PACK_DIR/index lists the carried resources in the setup's order (IMV 5000 + i for manifest entry
+i, then the collector EXE 3001), each with its size, SHA-256, digest for the digest table, the
+share its bytes add to a PE header checksum, and its file name; PACK_DIR/objects/<SHA-256> holds
+the bytes themselves. Every file is read and hashed on every run: a file counts as changed when its
+content did, whatever its time stamp says. A content the pack already holds is not copied again;
+the index is rewritten only when it changes (the programs laid from it are made again only then);
+objects that no entry names any more are removed. Memory stays at a chunk or two, whatever the
+payload's size.
+"""
+import hashlib
+import os
+import struct
+import sys
+from dataclasses import dataclass
+
+import gen_payload
+from pe_sum import CHECKSUM_BITS, CHUNK, fold, residue_of_bytes
+
+INDEX_HEADER = "movani payload pack 1"
+COLLECTOR = ("EXE", 3001, "Tallyport.exe")
+FIRST_IMV = 5000
+# The digest table of engine/payload_integrity.h: type codes, and the digest's modulus 2^61 - 1.
+TYPE_CODES = {"IMV": 0, "EXE": 1}
+DIGEST_BITS = 61
+
+
+@dataclass(frozen=True)
+class Entry:
+    kind: str       # resource type: IMV or EXE
+    rid: int        # resource id
+    size: int
+    sha256: str     # hex
+    digest: int     # the bytes as one little-endian number, modulo 2^61 - 1
+    checksum: int   # the bytes as one little-endian number, modulo 0xFFFF (at an even offset)
+    name: str       # the manifest entry
+
+    def line(self):
+        return f"{self.kind} {self.rid} {self.size} {self.sha256} {self.digest} {self.checksum} {self.name}"
+
+
+def digest_table(entries):
+    """The IMVSUM 1 resource: for each carried resource in order, 40 bytes: its type code and id
+    (16 bits each), its size (32 bits), little-endian, then the SHA-256 of its bytes."""
+    return b"".join(struct.pack("<HHI", TYPE_CODES[e.kind], e.rid, e.size) + bytes.fromhex(e.sha256)
+                    for e in entries)
+
+
+def read_index(pack_dir):
+    """The pack's entries, or None when it has no readable index."""
+    try:
+        with open(os.path.join(pack_dir, "index"), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+    except OSError:
+        return None
+    if not lines or lines[0] != INDEX_HEADER:
+        return None
+    entries = []
+    for line in lines[1:]:
+        if not line:
+            continue
+        kind, rid, size, sha, digest, checksum, name = line.split(" ", 6)
+        entries.append(Entry(kind, int(rid), int(size), sha, int(digest), int(checksum), name))
+    return entries
+
+
+def object_path(pack_dir, sha256):
+    return os.path.join(pack_dir, "objects", sha256)
+
+
+def carried(manifest):
+    """(kind, id, name) of every resource the setup carries from the payload folder, in order."""
+    items = [("IMV", FIRST_IMV + i, name) for i, (name, _, _) in enumerate(gen_payload.read_manifest(manifest))]
+    items.append(COLLECTOR)
+    return items
+
+
+def hash_file(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        while data := f.read(CHUNK):
+            h.update(data)
+    return h.hexdigest()
+
+
+def store(source, pack_dir, expected):
+    """Copies source into the pack's objects, hashing and summing the copy as it goes:
+    (size, digest, checksum share) of what was stored. The copy must be the content hashed before."""
+    final = object_path(pack_dir, expected)
+    temporary = final + ".new"
+    h = hashlib.sha256()
+    digest = checksum = size = 0
+    with open(source, "rb") as f, open(temporary, "wb") as out:
+        while data := f.read(CHUNK):
+            h.update(data)
+            digest += residue_of_bytes(data, size, DIGEST_BITS)
+            checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
+            size += len(data)
+            out.write(data)
+    if h.hexdigest() != expected:
+        os.remove(temporary)
+        sys.exit(f"{source} changed while it was read: run the release again once the payload folder is still")
+    os.replace(temporary, final)
+    return size, fold(digest, DIGEST_BITS), fold(checksum, CHECKSUM_BITS)
+
+
+def measure(path):
+    """(size, digest, checksum share) of a stored object."""
+    digest = checksum = size = 0
+    with open(path, "rb") as f:
+        while data := f.read(CHUNK):
+            digest += residue_of_bytes(data, size, DIGEST_BITS)
+            checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
+            size += len(data)
+    return size, fold(digest, DIGEST_BITS), fold(checksum, CHECKSUM_BITS)
+
+
+def cmd_pack(manifest, payload_dir, pack_dir):
+    os.makedirs(os.path.join(pack_dir, "objects"), exist_ok=True)
+    known = {e.sha256: e for e in read_index(pack_dir) or []}
+    entries = []
+    for kind, rid, name in carried(manifest):
+        source = os.path.join(payload_dir, name)
+        try:
+            sha = hash_file(source)
+        except OSError as e:
+            sys.exit(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
+        if not os.path.isfile(object_path(pack_dir, sha)):
+            size, digest, checksum = store(source, pack_dir, sha)
+        elif sha in known:
+            size, digest, checksum = known[sha].size, known[sha].digest, known[sha].checksum
+        else:
+            size, digest, checksum = measure(object_path(pack_dir, sha))
+        entries.append(Entry(kind, rid, size, sha, digest, checksum, name))
+    text = "\n".join([INDEX_HEADER] + [e.line() for e in entries]) + "\n"
+    index = os.path.join(pack_dir, "index")
+    try:
+        with open(index, encoding="utf-8") as f:
+            unchanged = f.read() == text
+    except OSError:
+        unchanged = False
+    if not unchanged:
+        with open(index + ".new", "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(index + ".new", index)
+    named = {e.sha256 for e in entries}
+    for leftover in os.listdir(os.path.join(pack_dir, "objects")):
+        if leftover not in named:
+            os.remove(os.path.join(pack_dir, "objects", leftover))
+    total = sum(e.size for e in entries)
+    print(f"payload pack {pack_dir}: {len(entries)} resources, {total} bytes, "
+          f"{'unchanged' if unchanged else 'changed'}")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "pack":
+        cmd_pack(*sys.argv[2:])
+    else:
+        sys.exit(__doc__)
