@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr std::int32_t kPayloadFileCount = 107;
 inline constexpr std::uint16_t kFirstPayloadResourceId = 5000;
@@ -19,9 +20,21 @@ extern const std::size_t kLongestPayloadEntry;
 // Entries ending with "/" are folders removed whole; the others single files.
 extern const CountedPathTable<kCleanupEntryCount> CleanupList;
 
-// Both take the install folder in its slash form, ending with "/".
-void DeleteCleanupList(const char* folder);
-// Writes every catalogue entry below folder, each as a new file, never through a link planted
-// there (a link to a folder below it is removed, or nothing goes below it). Each file that
-// could not be written whole is added to unwritten.
-void ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
+class InstallTransaction;
+
+// Clears the cleanup list from folder (the install folder, backslashes, no trailing one): each
+// file, and each folder with everything in it, is set aside through tx. A read-only file, and
+// one that cannot be moved (held open), stays where it is, and so do the folders above it; a
+// link is moved itself, never entered. False when tx cannot record the changes.
+bool DeleteCleanupList(const char* folder, InstallTransaction& tx);
+// Writes every catalogue entry below folder ("/" form, ending with "/"), each as a new file,
+// never through a link planted there (a link to a folder below it is removed, or nothing goes
+// below it). Stops at the first file that cannot be written whole, which is added to unwritten.
+bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
+// Writes the whole client into tx's staging folder; a file that cannot be written is added to
+// unwritten under its path in folder (the install folder, backslashes, no trailing one).
+bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);
+// Puts every staged client file in its place in folder, each folder it needs made and whatever
+// stands under its name (an older, a read-only file, a link) set aside through tx. Stops at the
+// first that cannot be put in place (a file held open), which is added to unwritten.
+bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);

@@ -3,6 +3,7 @@
 #include "engine/edition.h"
 #include "engine/install_log.h"
 #include "engine/install_state.h"
+#include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
@@ -81,4 +82,13 @@ bool WriteUninstallData(const char* folder)
     log.Line("create file succeed");
     platform::SleepFor(kPauseAfterDataFileMs);
     return true;
+}
+
+bool ReplaceUninstallData(const char* folder, InstallTransaction& tx)
+{
+    char path[kPathBufferSize];
+    if (JoinPath(path, folder, "\\", kUninstallDataName) &&
+        !tx.Apply({{FolderChange::Kind::SetAsideFile, path, {}}, {FolderChange::Kind::MakeFile, path, {}}}, true))
+        return false;
+    return WriteUninstallData(folder);
 }

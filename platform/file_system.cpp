@@ -75,6 +75,27 @@ bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes)
     return true;
 }
 
+bool MoveName(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_COPY_ALLOWED) != FALSE; }
+
+UniqueHandle CreateNewLogFile(const char* path)
+{
+    return UniqueHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool ReadWholeFile(const char* path, std::string* text)
+{
+    text->clear();
+    UniqueHandle file(
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text->append(buffer, got);
+    return true;
+}
+
+bool FlushFile(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
+
 bool GetTempFolder(char* buffer, std::uint32_t size)
 {
     DWORD n = GetTempPathA(size, buffer);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -42,6 +43,16 @@ bool ListDirectory(const char* pattern, const std::function<void(const Directory
 
 // Total free bytes of the volume that holds root (not the caller's quota).
 bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes);
+
+// Renames from to to, where nothing may stand yet; across volumes (a shortcut kept in the
+// install's backup) a copy then a delete. A link is moved itself, never what it points at.
+bool MoveName(const char* from, const char* to);
+// The journal's file: a new one that others may read but not change or remove, or the whole
+// text of an existing one.
+UniqueHandle CreateNewLogFile(const char* path);
+bool ReadWholeFile(const char* path, std::string* text);
+// Writes what is in the file's buffers to the disk.
+bool FlushFile(HANDLE file);
 
 bool GetTempFolder(char* buffer, std::uint32_t size);
 // Creates a new empty file "<prefix><hex>.tmp" in folder; buffer receives its name (MAX_PATH bytes).

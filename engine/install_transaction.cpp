@@ -1,0 +1,391 @@
+#include "engine/install_transaction.h"
+
+#include "engine/edition.h"
+#include "engine/registration.h"
+#include "engine/shortcuts.h"
+#include "platform/file_replacement.h"
+#include "platform/file_system.h"
+#include "platform/registry.h"
+#include "platform/text_conversion.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using Kind = JournalRecord::Kind;
+
+constexpr int kOwnFolderTries = 100;
+
+std::uint32_t Attributes(const std::string& path) { return platform::GetAttributes(path.c_str()); }
+bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+bool IsLink(std::uint32_t attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+bool IsRealFolder(std::uint32_t attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(attributes);
+}
+
+std::string JournalPathOf(const std::string& folder) { return folder + "\\" + kJournalName; }
+
+std::string WideBytes(const std::wstring& text)
+{
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+std::wstring WideFromBytes(const std::string& bytes)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return text;
+}
+
+std::string WithoutTrailingSeparator(std::string key)
+{
+    while (!key.empty() && key.back() == '\\') key.pop_back();
+    return key;
+}
+
+// The key and each key above it, outermost first, split on the UTF-16 text: a GBK character's
+// second byte may be 0x5C without being a separator.
+std::vector<std::string> KeyAndParents(const std::string& key)
+{
+    std::vector<std::string> keys;
+    wchar_t wide[kRegistryTextUnits];
+    if (!platform::AnsiToWide(key.c_str(), wide, kRegistryTextUnits)) return {key};
+    std::wstring text = wide;
+    for (std::size_t at = text.find(L'\\'); at != std::wstring::npos; at = text.find(L'\\', at + 1)) {
+        char part[2 * kRegistryTextUnits];
+        if (platform::WideToAnsi(text.substr(0, at).c_str(), part, sizeof part)) keys.push_back(part);
+    }
+    keys.push_back(key);
+    return keys;
+}
+
+// Everything below dir, then dir itself; a link is removed itself and never entered, and no
+// name is deleted directly (see platform::RemoveFileName).
+void RemoveOwnTree(const std::string& dir)
+{
+    std::uint32_t attributes = Attributes(dir);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (IsLink(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Wine: a link to a folder cannot be removed; it then stays, still not entered.
+        if (!platform::RemoveEmptyDirectory(dir.c_str())) platform::RemoveFileName(dir.c_str());
+        return;
+    }
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    platform::ListDirectory((dir + "\\*").c_str(), [&](const platform::DirectoryEntry& entry) {
+        if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0)
+            entries.emplace_back(dir + "\\" + entry.name, entry.attributes);
+    });
+    for (const auto& [path, entryAttributes] : entries) {
+        if (IsRealFolder(entryAttributes))
+            RemoveOwnTree(path);
+        else if (IsLink(entryAttributes) && (entryAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            platform::RemoveEmptyDirectory(path.c_str());
+        else
+            platform::RemoveFileName(path.c_str());
+    }
+    // The process must not hold the tree as its current folder.
+    platform::SetCurrentFolder("C:");
+    platform::RemoveEmptyDirectory(dir.c_str());
+}
+
+void RunRecoveryStep(const RecoveryStep& step, const std::string& journalPath)
+{
+    const JournalRecord& record = step.record;
+    const char* path = record.path.c_str();
+    switch (step.kind) {
+    case RecoveryStep::Kind::MoveBack:
+        if (Exists(record.other) && !Exists(record.path)) platform::MoveName(record.other.c_str(), path);
+        break;
+    case RecoveryStep::Kind::RemoveMadeFolder: platform::RemoveEmptyDirectory(path); break;
+    case RecoveryStep::Kind::RecreateFolder:
+        if (!Exists(record.path)) platform::MakeDirectory(path);
+        break;
+    case RecoveryStep::Kind::RemoveMadeFile:
+        if (Exists(record.path) && !IsRealFolder(Attributes(record.path))) platform::RemoveFileName(path);
+        break;
+    case RecoveryStep::Kind::RemoveMadeKey: platform::DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, path); break;
+    case RecoveryStep::Kind::RestoreValue: {
+        platform::RegistryValueImage value{WideFromBytes(record.other), record.type, record.data};
+        if (record.existed)
+            platform::WriteRawValue(HKEY_LOCAL_MACHINE, path, value);
+        else
+            platform::DeleteValue(HKEY_LOCAL_MACHINE, path, value.name.c_str());
+        break;
+    }
+    case RecoveryStep::Kind::RecreateKey:
+        if (!platform::KeyExists(HKEY_LOCAL_MACHINE, path)) {
+            UniqueRegistryKey key;
+            std::int32_t status = 0;
+            platform::CreateKey(HKEY_LOCAL_MACHINE, path, &key, &status);
+        }
+        break;
+    case RecoveryStep::Kind::RemoveOwnFolder: RemoveOwnTree(record.path); break;
+    case RecoveryStep::Kind::RemoveJournal:
+        if (Exists(journalPath)) platform::RemoveFileName(journalPath.c_str());
+        break;
+    }
+}
+
+} // namespace
+
+JournalScope InstallJournalScope(const std::string& folder)
+{
+    JournalScope scope;
+    scope.installFolder = folder;
+    scope.outsideFolders = ShortcutFolders();
+    scope.keys = {EditionConstants::vendorKeyPath, EditionConstants::vendorClientKey, WithoutTrailingSeparator(kRunKey)};
+    scope.keyPrefix = kUninstallKeyPrefix;
+    scope.runKey = WithoutTrailingSeparator(kRunKey);
+    wchar_t runValue[64];
+    if (platform::AnsiToWide(kRunValueName, runValue, 64)) scope.runValueName = WideBytes(runValue);
+    return scope;
+}
+
+bool FinishInterruptedInstall(const std::string& folder)
+{
+    const std::string journalPath = JournalPathOf(folder);
+    std::uint32_t attributes = Attributes(journalPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false; // not a journal of ours
+    std::string text;
+    std::vector<JournalRecord> records;
+    if (platform::ReadWholeFile(journalPath.c_str(), &text) && ParseJournal(text, &records) &&
+        IsJournalInScope(records, InstallJournalScope(folder))) {
+        for (const RecoveryStep& step : PlanRecovery(records)) RunRecoveryStep(step, journalPath);
+    } else {
+        platform::RemoveFileName(journalPath.c_str());
+    }
+    return !Exists(journalPath);
+}
+
+InstallTransaction::InstallTransaction(const char* folder) : folder_(folder), journalPath_(JournalPathOf(folder_)) {}
+
+InstallTransaction::~InstallTransaction()
+{
+    if (open_) RollBack();
+}
+
+bool InstallTransaction::Record(const std::vector<JournalRecord>& records)
+{
+    if (!journal_) return false;
+    std::string text;
+    for (const auto& record : records) text += JournalLine(record);
+    // Written through before the change it describes, so that a power cut cannot keep the
+    // change and lose the record.
+    if (!text.empty() &&
+        (!platform::WriteBlock(journal_.Get(), text.data(), static_cast<std::uint32_t>(text.size())) ||
+         !platform::FlushFile(journal_.Get())))
+        return false;
+    records_.insert(records_.end(), records.begin(), records.end());
+    return true;
+}
+
+bool InstallTransaction::MakeOwnFolder(const char* prefix, JournalRecord::Kind kind, std::string* path)
+{
+    for (int i = 0; i < kOwnFolderTries; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%02d", prefix, i);
+        std::string candidate = folder_ + "\\" + name;
+        // A fresh name: never a folder that stood there before.
+        if (!platform::MakeDirectory(candidate.c_str())) {
+            if (platform::LastErrorCode() == ERROR_ALREADY_EXISTS) continue;
+            return false;
+        }
+        if (!IsRealFolder(Attributes(candidate)) || !Record({{kind, candidate}})) {
+            platform::RemoveEmptyDirectory(candidate.c_str());
+            return false;
+        }
+        *path = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool InstallTransaction::Begin(UnwrittenFile* failed)
+{
+    auto fail = [&](const std::string& path) {
+        *failed = {path, platform::LastErrorCode()};
+        if (failed->error == 0) failed->error = ERROR_ACCESS_DENIED;
+        RollBack();
+        return false;
+    };
+    if (!FinishInterruptedInstall(folder_)) {
+        *failed = {journalPath_, ERROR_ALREADY_EXISTS};
+        return false;
+    }
+    // The install folder and every missing folder above it, outermost first; each one made
+    // here is removed again should the install not complete.
+    std::vector<std::string> made;
+    for (std::size_t at = folder_.find('\\', 3);; at = folder_.find('\\', at + 1)) {
+        std::string level = folder_.substr(0, at);
+        if (!Exists(level)) {
+            if (!platform::MakeDirectory(level.c_str())) {
+                *failed = {level, platform::LastErrorCode()};
+                for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
+                return false;
+            }
+            made.push_back(level);
+        }
+        if (at == std::string::npos) break;
+    }
+    bool realFolder = IsRealFolder(Attributes(folder_));
+    if (realFolder) journal_ = platform::CreateNewLogFile(journalPath_.c_str());
+    if (!journal_) {
+        *failed = {realFolder ? journalPath_ : folder_, platform::LastErrorCode()};
+        if (failed->error == 0) failed->error = ERROR_DIRECTORY;
+        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
+        return false;
+    }
+    open_ = true;
+    std::vector<JournalRecord> madeRecords;
+    for (const auto& level : made) madeRecords.push_back({Kind::InstallFolderMade, level});
+    if (!Record(madeRecords)) return fail(journalPath_);
+    if (!MakeOwnFolder(kStagingPrefix, Kind::Staging, &staging_)) return fail(folder_ + "\\" + kStagingPrefix);
+    if (!MakeOwnFolder(kBackupPrefix, Kind::Backup, &backup_)) return fail(folder_ + "\\" + kBackupPrefix);
+    return true;
+}
+
+bool InstallTransaction::MarkStaged() { return Record({{Kind::Staged}}); }
+
+std::string InstallTransaction::NextBackupName()
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%05u", backupCount_++);
+    return backup_ + "\\" + name;
+}
+
+bool InstallTransaction::Apply(const std::vector<FolderChange>& changes, bool mustSucceed, UnwrittenFile* failed)
+{
+    using Change = FolderChange::Kind;
+    auto fail = [&](const std::string& path, std::int32_t error) {
+        if (failed) *failed = {path, error};
+        return false;
+    };
+    // Every change is written down first, each with the name it will use.
+    std::vector<const FolderChange*> planned;
+    std::vector<JournalRecord> records;
+    for (const FolderChange& change : changes) {
+        switch (change.kind) {
+        case Change::SetAside:
+        case Change::SetAsideFile: {
+            std::uint32_t attributes = Attributes(change.path);
+            if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+            // A folder of someone's own where a client file goes is never taken away.
+            if (change.kind == Change::SetAsideFile && IsRealFolder(attributes)) {
+                if (mustSucceed) return fail(change.path, ERROR_ACCESS_DENIED);
+                continue;
+            }
+            records.push_back({Kind::Moved, change.path, NextBackupName()});
+            break;
+        }
+        case Change::MakeFolder: records.push_back({Kind::FolderMade, change.path}); break;
+        case Change::RemoveFolder: records.push_back({Kind::FolderRemoved, change.path}); break;
+        case Change::Place: records.push_back({Kind::Moved, change.from, change.path}); break;
+        case Change::MakeFile: records.push_back({Kind::FileMade, change.path}); break;
+        }
+        planned.push_back(&change);
+    }
+    if (!Record(records)) return fail(journalPath_, platform::LastErrorCode());
+
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        const FolderChange& change = *planned[i];
+        const JournalRecord& record = records[i];
+        bool done = true;
+        switch (change.kind) {
+        case Change::SetAside:
+        case Change::SetAsideFile:
+            done = platform::MoveName(record.path.c_str(), record.other.c_str()) ||
+                   platform::LastErrorCode() == ERROR_FILE_NOT_FOUND;
+            break;
+        case Change::MakeFolder:
+            done = platform::MakeDirectory(change.path.c_str()) && IsRealFolder(Attributes(change.path));
+            break;
+        case Change::RemoveFolder: platform::RemoveEmptyDirectory(change.path.c_str()); break;
+        case Change::Place: done = platform::MoveName(change.from.c_str(), change.path.c_str()); break;
+        case Change::MakeFile: break;
+        }
+        if (!done && mustSucceed) {
+            std::int32_t error = platform::LastErrorCode();
+            return fail(change.path, error != 0 ? error : ERROR_ACCESS_DENIED);
+        }
+    }
+    return true;
+}
+
+bool InstallTransaction::KeepValues(const std::vector<RegistryValueName>& values)
+{
+    std::vector<JournalRecord> keysMade;
+    std::vector<JournalRecord> kept;
+    for (const auto& value : values) {
+        std::string key = WithoutTrailingSeparator(value.key);
+        for (const std::string& level : KeyAndParents(key)) {
+            JournalRecord made{Kind::KeyMade, level};
+            bool noted = false;
+            for (const auto& record : keysMade) noted = noted || record == made;
+            if (!noted && !platform::KeyExists(HKEY_LOCAL_MACHINE, level.c_str())) keysMade.push_back(made);
+        }
+        platform::RegistryValueImage image;
+        JournalRecord record{Kind::ValueKept, key, WideBytes(value.name)};
+        if (platform::ReadRawValue(HKEY_LOCAL_MACHINE, key.c_str(), value.name.c_str(), &image)) {
+            record.existed = true;
+            record.type = image.type;
+            record.data = image.data;
+        }
+        kept.push_back(record);
+    }
+    keysMade.insert(keysMade.end(), kept.begin(), kept.end());
+    return Record(keysMade);
+}
+
+bool InstallTransaction::RemoveKeys(const std::vector<std::string>& keys)
+{
+    std::vector<JournalRecord> records;
+    std::vector<std::string> removed;
+    for (const std::string& key : keys) {
+        std::vector<platform::RegistryValueImage> values;
+        if (!platform::ListValues(HKEY_LOCAL_MACHINE, key.c_str(), &values)) continue;
+        for (const auto& value : values)
+            records.push_back({Kind::ValueKept, key, WideBytes(value.name), true, value.type, value.data});
+        records.push_back({Kind::KeyRemoved, key});
+        removed.push_back(key);
+    }
+    if (!Record(records)) return false;
+    for (const std::string& key : removed) platform::DeleteKey(HKEY_LOCAL_MACHINE, key.c_str());
+    return true;
+}
+
+void InstallTransaction::Finish(const std::vector<RecoveryStep>& plan)
+{
+    journal_.Reset(); // closed first: the journal's own name is removed last
+    open_ = false;
+    for (const RecoveryStep& step : plan) RunRecoveryStep(step, journalPath_);
+    records_.clear();
+}
+
+bool InstallTransaction::Commit()
+{
+    if (!open_) return false;
+    // Once this record is down, a killed run is finished forwards, never undone.
+    if (!Record({{Kind::Committed}})) {
+        RollBack();
+        return false;
+    }
+    Finish(PlanRecovery(records_));
+    return true;
+}
+
+void InstallTransaction::RollBack()
+{
+    if (open_) Finish(PlanRecovery(records_));
+}
