@@ -181,16 +181,27 @@ std::string JournalLine(const JournalRecord& record)
 {
     const KindName* kind = FindKind(record.kind);
     std::string line = kind ? kind->word : "";
+    auto field = [&line](const std::string& text) {
+        line += ' ';
+        line += text;
+    };
     switch (kind ? kind->fields : Fields::None) {
     case Fields::None: break;
-    case Fields::Path: line += " " + Hex(record.path); break;
-    case Fields::PathOther: line += " " + Hex(record.path) + " " + Hex(record.other); break;
+    case Fields::Path: field(Hex(record.path)); break;
+    case Fields::PathOther:
+        field(Hex(record.path));
+        field(Hex(record.other));
+        break;
     case Fields::Value:
-        line += " " + Hex(record.path) + " " + Hex(record.other) + (record.existed ? " 1 " : " 0 ") +
-                std::to_string(record.type) + " " + Hex(record.data);
+        field(Hex(record.path));
+        field(Hex(record.other));
+        field(record.existed ? "1" : "0");
+        field(std::to_string(record.type));
+        field(Hex(record.data));
         break;
     }
-    return line + "\n";
+    line += '\n';
+    return line;
 }
 
 bool ParseJournal(const std::string& text, std::vector<JournalRecord>* records)

@@ -160,8 +160,9 @@ bool FinishInterruptedInstall(const std::string& folder)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false; // not a journal of ours
     std::string text;
     std::vector<JournalRecord> records;
-    if (platform::ReadWholeFile(journalPath.c_str(), &text) && ParseJournal(text, &records) &&
-        IsJournalInScope(records, InstallJournalScope(folder))) {
+    // Another setup installing into the folder holds its journal open: nothing of it is touched.
+    if (!platform::ReadUnsharedFile(journalPath.c_str(), &text)) return false;
+    if (ParseJournal(text, &records) && IsJournalInScope(records, InstallJournalScope(folder))) {
         for (const RecoveryStep& step : PlanRecovery(records)) RunRecoveryStep(step, journalPath);
     } else {
         platform::RemoveFileName(journalPath.c_str());
@@ -221,7 +222,7 @@ bool InstallTransaction::Begin(UnwrittenFile* failed)
         return false;
     };
     if (!FinishInterruptedInstall(folder_)) {
-        *failed = {journalPath_, ERROR_ALREADY_EXISTS};
+        *failed = {journalPath_, ERROR_SHARING_VIOLATION};
         return false;
     }
     // The install folder and every missing folder above it, outermost first; each one made
@@ -242,8 +243,8 @@ bool InstallTransaction::Begin(UnwrittenFile* failed)
     bool realFolder = IsRealFolder(Attributes(folder_));
     if (realFolder) journal_ = platform::CreateNewLogFile(journalPath_.c_str());
     if (!journal_) {
-        *failed = {realFolder ? journalPath_ : folder_, platform::LastErrorCode()};
-        if (failed->error == 0) failed->error = ERROR_DIRECTORY;
+        *failed = {realFolder ? journalPath_ : folder_, realFolder ? platform::LastErrorCode() : ERROR_DIRECTORY};
+        if (failed->error == 0) failed->error = ERROR_ACCESS_DENIED;
         for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
         return false;
     }

@@ -82,11 +82,10 @@ UniqueHandle CreateNewLogFile(const char* path)
     return UniqueHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool ReadWholeFile(const char* path, std::string* text)
+bool ReadUnsharedFile(const char* path, std::string* text)
 {
     text->clear();
-    UniqueHandle file(
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     char buffer[65536];
     DWORD got = 0;

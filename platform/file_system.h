@@ -48,9 +48,9 @@ bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes);
 // install's backup) a copy then a delete. A link is moved itself, never what it points at.
 bool MoveName(const char* from, const char* to);
 // The journal's file: a new one that others may read but not change or remove, or the whole
-// text of an existing one.
+// text of an existing one that nobody else has open (false while anyone does).
 UniqueHandle CreateNewLogFile(const char* path);
-bool ReadWholeFile(const char* path, std::string* text);
+bool ReadUnsharedFile(const char* path, std::string* text);
 // Writes what is in the file's buffers to the disk.
 bool FlushFile(HANDLE file);
 
