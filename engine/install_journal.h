@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Names of the setup's own, directly in the install folder.
@@ -29,6 +30,13 @@ struct JournalRecord {
         KeyRemoved,        // path: a key about to be removed, its values kept just before
         Committed,         // everything is in place: only the backup and staging are left
     };
+    JournalRecord() = default;
+    JournalRecord(Kind k, std::string p = {}, std::string o = {}) : kind(k), path(std::move(p)), other(std::move(o)) {}
+    JournalRecord(Kind k, std::string p, std::string o, bool e, std::uint32_t t, std::string d)
+        : kind(k), path(std::move(p)), other(std::move(o)), existed(e), type(t), data(std::move(d))
+    {
+    }
+
     Kind kind = Kind::Staged;
     std::string path;
     std::string other;

@@ -203,7 +203,7 @@ bool InstallTransaction::MakeOwnFolder(const char* prefix, JournalRecord::Kind k
             if (platform::LastErrorCode() == ERROR_ALREADY_EXISTS) continue;
             return false;
         }
-        if (!IsRealFolder(Attributes(candidate)) || !Record({{kind, candidate}})) {
+        if (!IsRealFolder(Attributes(candidate)) || !Record({JournalRecord(kind, candidate)})) {
             platform::RemoveEmptyDirectory(candidate.c_str());
             return false;
         }
@@ -250,14 +250,14 @@ bool InstallTransaction::Begin(UnwrittenFile* failed)
     }
     open_ = true;
     std::vector<JournalRecord> madeRecords;
-    for (const auto& level : made) madeRecords.push_back({Kind::InstallFolderMade, level});
+    for (const auto& level : made) madeRecords.push_back(JournalRecord(Kind::InstallFolderMade, level));
     if (!Record(madeRecords)) return fail(journalPath_);
     if (!MakeOwnFolder(kStagingPrefix, Kind::Staging, &staging_)) return fail(folder_ + "\\" + kStagingPrefix);
     if (!MakeOwnFolder(kBackupPrefix, Kind::Backup, &backup_)) return fail(folder_ + "\\" + kBackupPrefix);
     return true;
 }
 
-bool InstallTransaction::MarkStaged() { return Record({{Kind::Staged}}); }
+bool InstallTransaction::MarkStaged() { return Record({JournalRecord(Kind::Staged)}); }
 
 std::string InstallTransaction::NextBackupName()
 {
@@ -287,13 +287,13 @@ bool InstallTransaction::Apply(const std::vector<FolderChange>& changes, bool mu
                 if (mustSucceed) return fail(change.path, ERROR_ACCESS_DENIED);
                 continue;
             }
-            records.push_back({Kind::Moved, change.path, NextBackupName()});
+            records.push_back(JournalRecord(Kind::Moved, change.path, NextBackupName()));
             break;
         }
-        case Change::MakeFolder: records.push_back({Kind::FolderMade, change.path}); break;
-        case Change::RemoveFolder: records.push_back({Kind::FolderRemoved, change.path}); break;
-        case Change::Place: records.push_back({Kind::Moved, change.from, change.path}); break;
-        case Change::MakeFile: records.push_back({Kind::FileMade, change.path}); break;
+        case Change::MakeFolder: records.push_back(JournalRecord(Kind::FolderMade, change.path)); break;
+        case Change::RemoveFolder: records.push_back(JournalRecord(Kind::FolderRemoved, change.path)); break;
+        case Change::Place: records.push_back(JournalRecord(Kind::Moved, change.from, change.path)); break;
+        case Change::MakeFile: records.push_back(JournalRecord(Kind::FileMade, change.path)); break;
         }
         planned.push_back(&change);
     }
@@ -331,13 +331,13 @@ bool InstallTransaction::KeepValues(const std::vector<RegistryValueName>& values
     for (const auto& value : values) {
         std::string key = WithoutTrailingSeparator(value.key);
         for (const std::string& level : KeyAndParents(key)) {
-            JournalRecord made{Kind::KeyMade, level};
+            JournalRecord made = JournalRecord(Kind::KeyMade, level);
             bool noted = false;
             for (const auto& record : keysMade) noted = noted || record == made;
             if (!noted && !platform::KeyExists(HKEY_LOCAL_MACHINE, level.c_str())) keysMade.push_back(made);
         }
         platform::RegistryValueImage image;
-        JournalRecord record{Kind::ValueKept, key, WideBytes(value.name)};
+        JournalRecord record = JournalRecord(Kind::ValueKept, key, WideBytes(value.name));
         if (platform::ReadRawValue(HKEY_LOCAL_MACHINE, key.c_str(), value.name.c_str(), &image)) {
             record.existed = true;
             record.type = image.type;
@@ -358,7 +358,7 @@ bool InstallTransaction::RemoveKeys(const std::vector<std::string>& keys)
         if (!platform::ListValues(HKEY_LOCAL_MACHINE, key.c_str(), &values)) continue;
         for (const auto& value : values)
             records.push_back({Kind::ValueKept, key, WideBytes(value.name), true, value.type, value.data});
-        records.push_back({Kind::KeyRemoved, key});
+        records.push_back(JournalRecord(Kind::KeyRemoved, key));
         removed.push_back(key);
     }
     if (!Record(records)) return false;
@@ -378,7 +378,7 @@ bool InstallTransaction::Commit()
 {
     if (!open_) return false;
     // Once this record is down, a killed run is finished forwards, never undone.
-    if (!Record({{Kind::Committed}})) {
+    if (!Record({JournalRecord(Kind::Committed)})) {
         RollBack();
         return false;
     }

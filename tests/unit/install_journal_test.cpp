@@ -32,7 +32,7 @@ JournalScope Scope()
 
 JournalRecord R(Kind kind, const std::string& path = {}, const std::string& other = {})
 {
-    return JournalRecord{kind, path, other};
+    return JournalRecord(kind, path, other);
 }
 
 // A journal at each moment of an update of D:\Games\mv, which a first install made along with D:\Games.
@@ -98,7 +98,9 @@ TEST(InstallJournal, ALastLineCutShortIsLeftOutAndAnyOtherDamageMakesItUnreadabl
     for (const auto& c : cases) {
         std::vector<JournalRecord> read;
         EXPECT_EQ(ParseJournal(c.text, &read), c.readable) << c.text;
-        if (c.readable) EXPECT_EQ(read.size(), c.records) << c.text;
+        if (c.readable) {
+            EXPECT_EQ(read.size(), c.records) << c.text;
+        }
     }
 }
 

@@ -162,9 +162,9 @@ TEST_F(Transaction, RollBackRemovesTheFoldersItMade)
 // A held file cannot be set aside: a change that must succeed fails with its path and code.
 TEST_F(Transaction, AHeldFileFailsTheChangeAndNamesItself)
 {
+    const auto before = Snapshot(folder_);
     HANDLE held = CreateFileA((folder_ + "\\movani.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const auto before = Snapshot(folder_);
     InstallTransaction tx(folder_.c_str());
     UnwrittenFile failed;
     ASSERT_TRUE(tx.Begin(&failed));
@@ -206,8 +206,12 @@ TEST_F(Transaction, TheNextRunFinishesWhatAKilledRunLeft)
         ASSERT_TRUE(CreateDirectoryA(staging.c_str(), nullptr)) << c.what;
         ASSERT_TRUE(CreateDirectoryA(backup.c_str(), nullptr)) << c.what;
         ASSERT_TRUE(WriteWholeFile(staging + "\\movani.exe", "new client"));
-        if (c.moved) ASSERT_TRUE(MoveFileA((folder_ + "\\movani.exe").c_str(), (backup + "\\00000").c_str()));
-        if (c.placedDone) ASSERT_TRUE(MoveFileA((staging + "\\movani.exe").c_str(), (folder_ + "\\movani.exe").c_str()));
+        if (c.moved) {
+            ASSERT_TRUE(MoveFileA((folder_ + "\\movani.exe").c_str(), (backup + "\\00000").c_str()));
+        }
+        if (c.placedDone) {
+            ASSERT_TRUE(MoveFileA((staging + "\\movani.exe").c_str(), (folder_ + "\\movani.exe").c_str()));
+        }
         std::string text;
         for (const auto& record : c.records) text += JournalLine(record);
         ASSERT_TRUE(WriteWholeFile(journal, text + "moved 6"));
