@@ -6,7 +6,7 @@ namespace {
 
 using Kind = JournalRecord::Kind;
 
-enum class Fields { None, Path, PathOther, Value };
+enum class Fields { None, Path, PathOther, PathOtherType, Value };
 
 struct KindName {
     Kind kind;
@@ -19,6 +19,7 @@ constexpr KindName kKinds[] = {
     {Kind::Backup, "backup", Fields::Path},
     {Kind::Staged, "staged", Fields::None},
     {Kind::FolderMade, "folder-made", Fields::Path},
+    {Kind::SetAside, "set-aside", Fields::PathOtherType},
     {Kind::Moved, "moved", Fields::PathOther},
     {Kind::FolderRemoved, "folder-removed", Fields::Path},
     {Kind::FileMade, "file-made", Fields::Path},
@@ -112,6 +113,9 @@ bool ParseLine(const std::string& line, JournalRecord* record)
     case Fields::PathOther:
         return parts.size() == 3 && Unhex(parts[1], &record->path) && Unhex(parts[2], &record->other) &&
                !record->path.empty() && !record->other.empty();
+    case Fields::PathOtherType:
+        return parts.size() == 4 && Unhex(parts[1], &record->path) && Unhex(parts[2], &record->other) &&
+               !record->path.empty() && !record->other.empty() && Number(parts[3], &record->type);
     case Fields::Value:
         if (parts.size() != 6 || (parts[3] != "0" && parts[3] != "1")) return false;
         record->existed = parts[3] == "1";
@@ -192,6 +196,11 @@ std::string JournalLine(const JournalRecord& record)
         field(Hex(record.path));
         field(Hex(record.other));
         break;
+    case Fields::PathOtherType:
+        field(Hex(record.path));
+        field(Hex(record.other));
+        field(std::to_string(record.type));
+        break;
     case Fields::Value:
         field(Hex(record.path));
         field(Hex(record.other));
@@ -242,11 +251,12 @@ bool IsJournalInScope(const std::vector<JournalRecord>& records, const JournalSc
         case Kind::FolderMade:
         case Kind::FileMade: ok = inInstall || IsDirectlyIn(path, scope.outsideFolders); break;
         case Kind::FolderRemoved: ok = inInstall; break;
-        case Kind::Moved:
-            // A staged file to its place, or a name of the install (or a shortcut) into the backup.
-            ok = (!staging.empty() && IsBelow(path, staging, false) && IsBelow(record.other, install, false)) ||
-                 (!backup.empty() && IsBelow(record.other, backup, true) &&
-                  (inInstall || IsDirectlyIn(path, scope.outsideFolders)));
+        case Kind::Moved: // a staged file to its place
+            ok = !staging.empty() && IsBelow(path, staging, false) && IsBelow(record.other, install, false);
+            break;
+        case Kind::SetAside: // a name of the install, or a shortcut, into the backup
+            ok = !backup.empty() && IsBelow(record.other, backup, true) &&
+                 (inInstall || IsDirectlyIn(path, scope.outsideFolders));
             break;
         case Kind::KeyMade:
         case Kind::KeyRemoved: ok = IsAllowedKey(path, scope); break;
@@ -277,6 +287,7 @@ std::vector<RecoveryStep> PlanRecovery(const std::vector<JournalRecord>& records
         case Kind::Staging:
         case Kind::Backup: plan.push_back({Step::RemoveOwnFolder, *it}); break;
         case Kind::FolderMade: plan.push_back({Step::RemoveMadeFolder, *it}); break;
+        case Kind::SetAside: plan.push_back({Step::PutBack, *it}); break;
         case Kind::Moved: plan.push_back({Step::MoveBack, *it}); break;
         case Kind::FolderRemoved: plan.push_back({Step::RecreateFolder, *it}); break;
         case Kind::FileMade: plan.push_back({Step::RemoveMadeFile, *it}); break;

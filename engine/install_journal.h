@@ -22,7 +22,8 @@ struct JournalRecord {
         Backup,            // path: the backup folder, made by this run
         Staged,            // every client file is written whole in the staging folder
         FolderMade,        // path: a folder about to be made where nothing stands
-        Moved,             // path is about to be renamed to other (a backup name, or a place)
+        SetAside,          // path is about to be kept as other, a backup name (type: its attributes)
+        Moved,             // path, a staged file, is about to be renamed over other, its place
         FolderRemoved,     // path: an emptied folder about to be removed
         FileMade,          // path: a file about to be written where nothing stands
         KeyMade,           // path: a registry key below HKEY_LOCAL_MACHINE about to be made
@@ -71,6 +72,7 @@ bool IsJournalInScope(const std::vector<JournalRecord>& records, const JournalSc
 // What the next run does about one record, in the order of the plan.
 struct RecoveryStep {
     enum class Kind {
+        PutBack,          // record.other goes back under record.path, unless the name still holds it
         MoveBack,         // record.other, if it stands and record.path does not, goes back to record.path
         RemoveMadeFolder, // record.path, if empty
         RecreateFolder,   // record.path, if missing

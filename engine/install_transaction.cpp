@@ -16,6 +16,7 @@ namespace {
 using Kind = JournalRecord::Kind;
 
 constexpr int kOwnFolderTries = 100;
+constexpr std::int32_t kStoppedOnLink = 681; // ERROR_STOPPED_ON_SYMLINK: a link no file may pass
 
 std::uint32_t Attributes(const std::string& path) { return platform::GetAttributes(path.c_str()); }
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
@@ -104,6 +105,22 @@ void RunRecoveryStep(const RecoveryStep& step, const std::string& journalPath)
     const JournalRecord& record = step.record;
     const char* path = record.path.c_str();
     switch (step.kind) {
+    case RecoveryStep::Kind::PutBack: {
+        const char* kept = record.other.c_str();
+        if (!Exists(record.other)) break;
+        if (!Exists(record.path)) {
+            if (!platform::MoveName(kept, path)) break;
+        } else if (platform::IsSameFile(path, kept)) {
+            // Never removed: only its read-only mark may have gone.
+        } else if (platform::IsEmptyFile(path) && !IsRealFolder(Attributes(record.path))) {
+            // The side file that was renaming over the name when the run ended.
+            if (!platform::RenameOver(kept, path)) break;
+        } else {
+            break; // something else stands there now: it stays
+        }
+        if (record.type != 0 && record.type != INVALID_FILE_ATTRIBUTES) platform::SetAttributes(path, record.type);
+        break;
+    }
     case RecoveryStep::Kind::MoveBack:
         if (Exists(record.other) && !Exists(record.path)) platform::MoveName(record.other.c_str(), path);
         break;
@@ -135,6 +152,33 @@ void RunRecoveryStep(const RecoveryStep& step, const std::string& journalPath)
         if (Exists(journalPath)) platform::RemoveFileName(journalPath.c_str());
         break;
     }
+}
+
+bool IsFallbackError(std::int32_t error)
+{
+    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SAME_DEVICE || error == ERROR_NOT_SUPPORTED;
+}
+
+// Keeps the file path as backup, its second name; unless keepName, path itself then goes.
+// Wine: renaming a link to a file moves the file it points at, so a name that may be a link is
+// never renamed away: it gets a second name first, and is then replaced by a rename over it.
+// Where a volume has no second names (FAT) or the backup is on another volume (a shortcut), the
+// name is moved itself.
+bool SetAsideName(const std::string& path, const std::string& backup, std::uint32_t attributes, bool keepName)
+{
+    // A file held open stays as it is: no second name is left behind for it.
+    if (!platform::MayRename(path.c_str()))
+        return platform::LastErrorCode() == ERROR_FILE_NOT_FOUND || platform::LastErrorCode() == ERROR_PATH_NOT_FOUND;
+    if (platform::AddSecondName(path.c_str(), backup.c_str())) {
+        if (keepName) {
+            // A rename over a read-only file is refused; the mark is restored on a rollback.
+            return !(attributes & FILE_ATTRIBUTE_READONLY) ||
+                   platform::SetAttributes(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        }
+        return platform::RemoveFileName(path.c_str());
+    }
+    if (!IsFallbackError(platform::LastErrorCode())) return false;
+    return platform::MoveName(path.c_str(), backup.c_str()) || platform::LastErrorCode() == ERROR_FILE_NOT_FOUND;
 }
 
 } // namespace
@@ -273,47 +317,57 @@ bool InstallTransaction::Apply(const std::vector<FolderChange>& changes, bool mu
         if (failed) *failed = {path, error};
         return false;
     };
-    // Every change is written down first, each with the name it will use.
+    // Every change is written down first, each with the names it will use. A folder, or a link
+    // to one, is never set aside: Wine would move what the link points at.
     std::vector<const FolderChange*> planned;
     std::vector<JournalRecord> records;
     for (const FolderChange& change : changes) {
+        std::uint32_t attributes = Attributes(change.path);
+        bool present = attributes != INVALID_FILE_ATTRIBUTES;
+        bool folder = present && (attributes & FILE_ATTRIBUTE_DIRECTORY);
         switch (change.kind) {
         case Change::SetAside:
-        case Change::SetAsideFile: {
-            std::uint32_t attributes = Attributes(change.path);
-            if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-            // A folder of someone's own where a client file goes is never taken away.
-            if (change.kind == Change::SetAsideFile && IsRealFolder(attributes)) {
-                if (mustSucceed) return fail(change.path, ERROR_ACCESS_DENIED);
+        case Change::SetAsideFile:
+            if (!present) continue;
+            if (folder) {
+                if (change.kind == Change::SetAsideFile && mustSucceed)
+                    return fail(change.path, IsLink(attributes) ? kStoppedOnLink : ERROR_ACCESS_DENIED);
                 continue;
             }
-            records.push_back(JournalRecord(Kind::Moved, change.path, NextBackupName()));
+            records.push_back(JournalRecord(Kind::SetAside, change.path, NextBackupName(), false, attributes, {}));
             break;
-        }
+        case Change::Place:
+            if (folder) return fail(change.path, IsLink(attributes) ? kStoppedOnLink : ERROR_ACCESS_DENIED);
+            if (present) records.push_back(JournalRecord(Kind::SetAside, change.path, NextBackupName(), false, attributes, {}));
+            records.push_back(JournalRecord(Kind::Moved, change.from, change.path));
+            break;
         case Change::MakeFolder: records.push_back(JournalRecord(Kind::FolderMade, change.path)); break;
         case Change::RemoveFolder: records.push_back(JournalRecord(Kind::FolderRemoved, change.path)); break;
-        case Change::Place: records.push_back(JournalRecord(Kind::Moved, change.from, change.path)); break;
         case Change::MakeFile: records.push_back(JournalRecord(Kind::FileMade, change.path)); break;
         }
         planned.push_back(&change);
     }
     if (!Record(records)) return fail(journalPath_, platform::LastErrorCode());
 
+    std::size_t next = 0; // the change's first record
     for (std::size_t i = 0; i < planned.size(); ++i) {
         const FolderChange& change = *planned[i];
-        const JournalRecord& record = records[i];
+        const JournalRecord& record = records[next++];
         bool done = true;
         switch (change.kind) {
         case Change::SetAside:
-        case Change::SetAsideFile:
-            done = platform::MoveName(record.path.c_str(), record.other.c_str()) ||
-                   platform::LastErrorCode() == ERROR_FILE_NOT_FOUND;
+        case Change::SetAsideFile: done = SetAsideName(record.path, record.other, record.type, false); break;
+        case Change::Place:
+            if (record.kind == Kind::SetAside) {
+                done = SetAsideName(record.path, record.other, record.type, true);
+                ++next;
+            }
+            done = done && platform::RenameOver(change.from.c_str(), change.path.c_str());
             break;
         case Change::MakeFolder:
             done = platform::MakeDirectory(change.path.c_str()) && IsRealFolder(Attributes(change.path));
             break;
         case Change::RemoveFolder: platform::RemoveEmptyDirectory(change.path.c_str()); break;
-        case Change::Place: done = platform::MoveName(change.from.c_str(), change.path.c_str()); break;
         case Change::MakeFile: break;
         }
         if (!done && mustSucceed) {

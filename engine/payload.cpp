@@ -63,15 +63,13 @@ bool IsReadOnlyFile(std::uint32_t attributes)
 }
 
 // What clearing path, a folder of the cleanup list, changes: every entry set aside, from the
-// bottom up, each emptied folder removed. As deleting would: a read-only file stays.
+// bottom up, each emptied folder removed. As deleting would: a read-only file stays; so does a
+// link to a folder, which is never entered.
 void PlanClearing(const std::string& path, std::vector<FolderChange>& changes)
 {
     std::uint32_t attributes = platform::GetAttributes(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        changes.push_back({FolderChange::Kind::SetAside, path, {}});
-        return;
-    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return; // a link stays, never entered
     std::vector<std::pair<std::string, std::uint32_t>> entries;
     platform::ListDirectory((path + "\\*").c_str(), [&](const platform::DirectoryEntry& entry) {
         if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0)
@@ -80,7 +78,7 @@ void PlanClearing(const std::string& path, std::vector<FolderChange>& changes)
     for (const auto& [entryPath, entryAttributes] : entries) {
         if ((entryAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entryAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             PlanClearing(entryPath, changes);
-        else if (!IsReadOnlyFile(entryAttributes))
+        else if (!(entryAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsReadOnlyFile(entryAttributes))
             changes.push_back({FolderChange::Kind::SetAside, entryPath, {}});
     }
     changes.push_back({FolderChange::Kind::RemoveFolder, path, {}});
@@ -176,24 +174,22 @@ bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
     for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
         const std::string entry = BackslashEntry(PayloadCatalogue.slots[i]);
         const std::string path = std::string(folder) + "\\" + entry;
-        // Each folder of the entry a real one, from the top down: a link under its name is set
-        // aside (never entered), a file there fails the install.
+        // Each folder of the entry a real one, from the top down: a link under its name (never
+        // entered) or a file there fails the install.
         for (std::size_t at = entry.find('\\'); at != std::string::npos; at = entry.find('\\', at + 1)) {
             std::string sub = std::string(folder) + "\\" + entry.substr(0, at);
             bool ready = false;
             for (const auto& done : foldersReady) ready = ready || done == sub;
             if (ready) continue;
             std::uint32_t attributes = platform::GetAttributes(sub.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                unwritten.push_back({path, ERROR_DIRECTORY});
+            if (attributes == INVALID_FILE_ATTRIBUTES) {
+                changes.push_back({FolderChange::Kind::MakeFolder, sub, {}});
+            } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                unwritten.push_back({path, (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kStoppedOnLink : ERROR_DIRECTORY});
                 return false;
             }
-            bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-            if (link) changes.push_back({FolderChange::Kind::SetAside, sub, {}});
-            if (link || attributes == INVALID_FILE_ATTRIBUTES) changes.push_back({FolderChange::Kind::MakeFolder, sub, {}});
             foldersReady.push_back(sub);
         }
-        changes.push_back({FolderChange::Kind::SetAsideFile, path, {}});
         changes.push_back({FolderChange::Kind::Place, path, tx.StagingFolder() + "\\" + entry});
     }
     UnwrittenFile failed;

@@ -25,7 +25,7 @@ class InstallTransaction;
 // Clears the cleanup list from folder (the install folder, backslashes, no trailing one): each
 // file, and each folder with everything in it, is set aside through tx. A read-only file, and
 // one that cannot be moved (held open), stays where it is, and so do the folders above it; a
-// link is moved itself, never entered. False when tx cannot record the changes.
+// link to a folder stays too, never entered. False when tx cannot record the changes.
 bool DeleteCleanupList(const char* folder, InstallTransaction& tx);
 // Writes every catalogue entry below folder ("/" form, ending with "/"), each as a new file,
 // never through a link planted there (a link to a folder below it is removed, or nothing goes
@@ -35,6 +35,7 @@ bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
 // unwritten under its path in folder (the install folder, backslashes, no trailing one).
 bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);
 // Puts every staged client file in its place in folder, each folder it needs made and whatever
-// stands under its name (an older, a read-only file, a link) set aside through tx. Stops at the
-// first that cannot be put in place (a file held open), which is added to unwritten.
+// stands under its name (an older, a read-only file, a link to a file) set aside through tx.
+// Stops at the first that cannot be put in place (a file held open, a folder or a link to a
+// folder in the way), which is added to unwritten.
 bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);

@@ -411,13 +411,13 @@ TEST_F(SilentInstall, LinksUnderClientNamesAreReplaced)
 }
 
 // tests/e2e/fixtures/SilentInstall.LinkedClientFolderIsNeverEntered.sh makes D:\\mv\\data, a folder
-// of the client, a link to D:\\outside-data. The cleanup sets the link aside (it is renamed, never
-// entered) and the install completes with a real data folder. A link that stayed would keep
-// every file from going below it: each would have its log line and the install be incomplete.
+// of the client, a link to D:\\outside-data. No file may go through it, and the install never
+// renames or removes a link to a folder (Wine would move what it points at): the install cannot
+// complete, nothing is installed, and the log names the first file that would have gone below it.
 TEST_F(SilentInstall, LinkedClientFolderIsNeverEntered)
 {
     ASSERT_EQ(GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
-    int status = RunSetup("/verysilent x D:\\mv");
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 3);
     EXPECT_EQ(ReadWholeFile("D:\\outside-data\\keep.dat"), "keep");
     WIN32_FIND_DATAA data;
     int outsideFiles = 0;
@@ -428,19 +428,12 @@ TEST_F(SilentInstall, LinkedClientFolderIsNeverEntered)
         FindClose(find);
     }
     EXPECT_EQ(outsideFiles, 1) << "nothing was written through the link";
-    if (GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT) {
-        EXPECT_EQ(status, 3);
-        std::string log = ReadWholeFile(kInstallLogFile);
-        for (int i = 0; i < PayloadCatalogue.count; ++i) {
-            std::string entry = PayloadCatalogue.slots[i];
-            if (entry.rfind("data/", 0) != 0) continue;
-            EXPECT_NE(log.find("write file error 681 " + InstalledFile("D:\\mv", i) + "\r\n"), std::string::npos)
-                << entry << "\n" << log;
-        }
-    } else {
-        EXPECT_EQ(status, 1);
-        ExpectCompleteInstall("D:\\mv");
-    }
+    EXPECT_EQ(GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_FALSE(FileExists("D:\\mv\\movani.exe")) << "nothing is installed";
+    int firstData = 0;
+    while (std::string(PayloadCatalogue.slots[firstData]).rfind("data/", 0) != 0) ++firstData;
+    EXPECT_EQ(ReadWholeFile(kInstallLogFile), "write file error 681 " + InstalledFile("D:\\mv", firstData) + "\r\n");
+    EXPECT_TRUE(Starts().empty() || Starts().size() == 1u) << "the start report only";
 }
 
 } // namespace

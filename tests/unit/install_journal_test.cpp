@@ -2,6 +2,8 @@
 // with a journal that a killed run left at each moment of the install.
 #include "engine/install_journal.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,13 +43,18 @@ const JournalRecord kInstallFolderMade = R(Kind::InstallFolderMade, kFolder);
 const JournalRecord kStagingMade = R(Kind::Staging, kStaging);
 const JournalRecord kBackupMade = R(Kind::Backup, kBackup);
 const JournalRecord kStaged = R(Kind::Staged);
-const JournalRecord kShortcutAside = R(Kind::Moved, kDesktop + "\\mv.lnk", kBackup + "\\00000");
+JournalRecord Aside(const std::string& path, const std::string& backup)
+{
+    return JournalRecord(Kind::SetAside, path, backup, false, FILE_ATTRIBUTE_ARCHIVE, {});
+}
+const JournalRecord kShortcutAside = Aside(kDesktop + "\\mv.lnk", kBackup + "\\00000");
 const JournalRecord kEntryValue = {Kind::ValueKept, kEntry, std::string("D\0N\0", 4), true, 1, std::string("o\0l\0d\0", 6)};
 const JournalRecord kEntryRemoved = R(Kind::KeyRemoved, kEntry);
-const JournalRecord kConfigAside = R(Kind::Moved, kFolder + "\\config\\user.cfg", kBackup + "\\00001");
+const JournalRecord kConfigAside = Aside(kFolder + "\\config\\user.cfg", kBackup + "\\00001");
 const JournalRecord kConfigRemoved = R(Kind::FolderRemoved, kFolder + "\\config");
 const JournalRecord kConfigMade = R(Kind::FolderMade, kFolder + "\\config");
-const JournalRecord kClientAside = R(Kind::Moved, kFolder + "\\movani.exe", kBackup + "\\00002");
+const JournalRecord kClientAside = JournalRecord(Kind::SetAside, kFolder + "\\movani.exe", kBackup + "\\00002", false,
+                                                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, {});
 const JournalRecord kClientPlaced = R(Kind::Moved, kStaging + "\\movani.exe", kFolder + "\\movani.exe");
 const JournalRecord kDataMade = R(Kind::FileMade, kFolder + "\\uninstall.dat");
 const JournalRecord kVendorKeyMade = R(Kind::KeyMade, "SOFTWARE\\kelto");
@@ -123,10 +130,11 @@ TEST(InstallJournal, OnlyAJournalOfWhatTheInstallTouchesIsInScope)
         {"staging outside", {R(Kind::Staging, "D:\\~mvstage00")}, false},
         {"staging not ours", {R(Kind::Staging, kFolder + "\\config")}, false},
         {"two stagings", {kStagingMade, R(Kind::Staging, kFolder + "\\~mvstage01")}, false},
-        {"a move before the backup", {kClientAside, kBackupMade}, false},
-        {"a move out of the backup", {kStagingMade, kBackupMade, R(Kind::Moved, kFolder + "\\a", kBackup + "\\x\\y")}, false},
-        {"a move from elsewhere", {kStagingMade, kBackupMade, R(Kind::Moved, "C:\\Windows\\x.dll", kBackup + "\\00000")}, false},
-        {"a move back up", {kStagingMade, kBackupMade, R(Kind::Moved, kFolder + "\\..\\x", kBackup + "\\00000")}, false},
+        {"a name set aside before the backup", {kClientAside, kBackupMade}, false},
+        {"a name set aside below the backup", {kStagingMade, kBackupMade, Aside(kFolder + "\\a", kBackup + "\\x\\y")}, false},
+        {"a name set aside from elsewhere", {kStagingMade, kBackupMade, Aside("C:\\Windows\\x.dll", kBackup + "\\00000")}, false},
+        {"a name set aside from above", {kStagingMade, kBackupMade, Aside(kFolder + "\\..\\x", kBackup + "\\00000")}, false},
+        {"a name set aside into the staging", {kStagingMade, kBackupMade, Aside(kFolder + "\\a", kStaging + "\\a")}, false},
         {"a placement elsewhere", {kStagingMade, kBackupMade, R(Kind::Moved, kStaging + "\\a", "C:\\Windows\\a")}, false},
         {"a placement from elsewhere", {kStagingMade, kBackupMade, R(Kind::Moved, "D:\\x", kFolder + "\\a")}, false},
         {"a file made elsewhere", {R(Kind::FileMade, "C:\\Windows\\x.dll")}, false},
@@ -166,19 +174,19 @@ TEST(InstallJournal, RecoveryAtEachMomentOfTheInstall)
         {"staged", {kStaged}, {removeBackup, removeStaging, removeJournal, removeInstallFolder, removeGames}},
         {"earlier shortcut and entry set aside",
          {kShortcutAside, kEntryValue, kEntryRemoved},
-         {{Step::RecreateKey, kEntryRemoved}, {Step::RestoreValue, kEntryValue}, {Step::MoveBack, kShortcutAside},
+         {{Step::RecreateKey, kEntryRemoved}, {Step::RestoreValue, kEntryValue}, {Step::PutBack, kShortcutAside},
           removeBackup, removeStaging, removeJournal, removeInstallFolder, removeGames}},
         {"cleanup done",
          {kConfigAside, kConfigRemoved},
-         {{Step::RecreateFolder, kConfigRemoved}, {Step::MoveBack, kConfigAside}, {Step::RecreateKey, kEntryRemoved},
-          {Step::RestoreValue, kEntryValue}, {Step::MoveBack, kShortcutAside}, removeBackup, removeStaging, removeJournal,
+         {{Step::RecreateFolder, kConfigRemoved}, {Step::PutBack, kConfigAside}, {Step::RecreateKey, kEntryRemoved},
+          {Step::RestoreValue, kEntryValue}, {Step::PutBack, kShortcutAside}, removeBackup, removeStaging, removeJournal,
           removeInstallFolder, removeGames}},
         {"client files placed, data file and registration under way",
          {kConfigMade, kClientAside, kClientPlaced, kDataMade, kVendorKeyMade, kVendorValue},
          {{Step::RestoreValue, kVendorValue}, {Step::RemoveMadeKey, kVendorKeyMade}, {Step::RemoveMadeFile, kDataMade},
-          {Step::MoveBack, kClientPlaced}, {Step::MoveBack, kClientAside}, {Step::RemoveMadeFolder, kConfigMade},
-          {Step::RecreateFolder, kConfigRemoved}, {Step::MoveBack, kConfigAside}, {Step::RecreateKey, kEntryRemoved},
-          {Step::RestoreValue, kEntryValue}, {Step::MoveBack, kShortcutAside}, removeBackup, removeStaging, removeJournal,
+          {Step::MoveBack, kClientPlaced}, {Step::PutBack, kClientAside}, {Step::RemoveMadeFolder, kConfigMade},
+          {Step::RecreateFolder, kConfigRemoved}, {Step::PutBack, kConfigAside}, {Step::RecreateKey, kEntryRemoved},
+          {Step::RestoreValue, kEntryValue}, {Step::PutBack, kShortcutAside}, removeBackup, removeStaging, removeJournal,
           removeInstallFolder, removeGames}},
         {"committed", {kCommitted}, {removeBackup, removeStaging, removeJournal}},
     };

@@ -90,7 +90,6 @@ protected:
         ASSERT_TRUE(tx.Apply({{Change::MakeFolder, folder_ + "\\data", {}},
                               {Change::SetAsideFile, folder_ + "\\movani.exe", {}},
                               {Change::Place, folder_ + "\\movani.exe", staging + "\\movani.exe"},
-                              {Change::SetAsideFile, folder_ + "\\old.dll", {}},
                               {Change::Place, folder_ + "\\old.dll", staging + "\\old.dll"},
                               {Change::MakeFile, folder_ + "\\uninstall.dat", {}}},
                              true, &failed))
@@ -185,7 +184,7 @@ TEST_F(Transaction, TheNextRunFinishesWhatAKilledRunLeft)
     const std::string staging = folder_ + "\\~mvstage00", backup = folder_ + "\\~mvback00";
     const std::string journal = folder_ + "\\" + kJournalName;
     const JournalRecord stagingMade{Kind::Staging, staging}, backupMade{Kind::Backup, backup};
-    const JournalRecord aside{Kind::Moved, folder_ + "\\movani.exe", backup + "\\00000"};
+    const JournalRecord aside(Kind::SetAside, folder_ + "\\movani.exe", backup + "\\00000", false, FILE_ATTRIBUTE_ARCHIVE, {});
     const JournalRecord placed{Kind::Moved, staging + "\\movani.exe", folder_ + "\\movani.exe"};
     struct Case {
         const char* what;
@@ -200,7 +199,8 @@ TEST_F(Transaction, TheNextRunFinishesWhatAKilledRunLeft)
         {"killed while clearing up", {stagingMade, backupMade, {Kind::Staged}, aside, placed, {Kind::Committed}}, true, true,
          "new client"},
         {"a journal naming what the install never touches",
-         {stagingMade, backupMade, {Kind::Moved, "C:\\windows\\win.ini", backup + "\\00000"}}, false, false, "old client"},
+         {stagingMade, backupMade, {Kind::SetAside, "C:\\windows\\win.ini", backup + "\\00000", false, 0, {}}}, false, false,
+         "old client"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(CreateDirectoryA(staging.c_str(), nullptr)) << c.what;
