@@ -1,6 +1,6 @@
 // The install as one transaction: the sole owner of the staging folder, the backup folder and
 // the journal. Every step that removes or replaces something of an earlier install does it
-// through here, which first writes in the journal how to undo it (a rename into the backup
+// through here, which first writes in the journal how to undo it (a name kept in the backup
 // instead of a delete, a registry value read before it changes). RollBack undoes every change
 // in reverse; Commit removes the backup once everything is in place. The next run into a folder
 // that a killed run left finishes that run's work from its journal before anything else.
@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-// A change of a folder's entries, made in the order given.
+// A change of a folder's entries, made in the order given. A name is set aside by giving its file
+// a second name in the backup and then removing the name (or renaming the new file over it), so
+// that a rollback can put it back. A folder, or a link to one, is never set aside.
 struct FolderChange {
     enum class Kind {
-        SetAside,     // path, if anything stands there, is renamed into the backup
-        SetAsideFile, // the same, but a folder or link to one under the name fails the change
+        SetAside,     // the file path, if one stands there, is set aside
+        SetAsideFile, // the same, but a folder (or a link to one) under the name fails the change
         MakeFolder,   // a new folder path
         RemoveFolder, // path, if it is empty
-        Place,        // the staged file from is renamed to path, where nothing may stand
+        Place,        // the staged file from is renamed over path, whatever stood there set aside
         MakeFile,     // path is about to be written where nothing stands (the caller writes it)
     };
     Kind kind;

@@ -433,7 +433,7 @@ TEST_F(SilentInstall, LinkedClientFolderIsNeverEntered)
     int firstData = 0;
     while (std::string(PayloadCatalogue.slots[firstData]).rfind("data/", 0) != 0) ++firstData;
     EXPECT_EQ(ReadWholeFile(kInstallLogFile), "write file error 681 " + InstalledFile("D:\\mv", firstData) + "\r\n");
-    EXPECT_TRUE(Starts().empty() || Starts().size() == 1u) << "the start report only";
+    EXPECT_EQ(Starts().size(), 1u) << "the start report only";
 }
 
 } // namespace

@@ -101,10 +101,12 @@ void ExpectNoNameOfTheSetup(const std::string& folder, const char* what)
         if (name.find("~mv") != std::string::npos) ADD_FAILURE() << what << ": " << name << " was left";
 }
 
+// The install log's last line, with its line end.
 std::string InstallLogTail()
 {
     std::string log = ReadWholeFile(kInstallLogFile);
-    std::size_t last = log.rfind("\r\n", log.size() - 2);
+    if (log.size() < 3) return log;
+    std::size_t last = log.rfind("\r\n", log.size() - 3);
     return last == std::string::npos ? log : log.substr(last + 2);
 }
 
