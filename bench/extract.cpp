@@ -1,6 +1,8 @@
 // The extraction and the install sequence timed inside the program, which carries the setup's
 // own payload resources. One run per start, so that bench/run can flush the disk between runs:
-//   bench_extract.exe extract FOLDER   the cleanup list, then the 107 files, into FOLDER
+//   bench_extract.exe extract FOLDER   the 107 files into FOLDER as the install puts them there:
+//                                      staged, the cleanup list set aside, each file put in
+//                                      place, the backup removed (the commit)
 //   bench_extract.exe worker FOLDER    the whole install sequence (InstallWorker) into FOLDER
 //   bench_extract.exe profile FOLDER   the extraction's parts, each over all 107 files, into a
 //                                      fresh FOLDER: folder checks (which make the folders),
@@ -14,6 +16,7 @@
 // includes its fixed 1000 ms pause.
 #include "engine/folder_rules.h"
 #include "engine/install_state.h"
+#include "engine/install_transaction.h"
 #include "engine/install_worker.h"
 #include "engine/payload_integrity.h"
 #include "engine/path_text.h"
@@ -87,21 +90,43 @@ void TimeStep(const char* name, Step step)
 // The order of InstallWorker, without its pause.
 void Steps()
 {
+    char slash[kPathBufferSize] = {};
+    char folder[kPathBufferSize] = {};
     char copy[kPathBufferSize] = {};
-    TimeStep("previous-shortcuts", [] { RemovePreviousDesktopShortcuts(installState.installDir); });
-    ToSlashForm(copy);
-    TimeStep("previous-entry", [&] { RemovePreviousUninstallEntry(copy); });
-    TimeStep("cleanup", [] { DeleteCleanupList(installState.installDir); });
-    TimeStep("extraction", [] {
-        UnwrittenFiles unwritten;
-        ExtractPayload(installState.installDir, unwritten);
+    if (!CopyPath(slash, installState.installDir) || !ToSlashForm(slash, copy) || !CopyPath(folder, copy)) return;
+    ToBackslashForm(folder);
+    const bool vendorKey = VendorKeyPresent();
+    InstallTransaction tx(folder);
+    UnwrittenFiles unwritten;
+    TimeStep("begin", [&] {
+        UnwrittenFile failed;
+        tx.Begin(&failed);
     });
-    TimeStep("install-report", [] { SendInstallReport(installState.installDir); });
-    ToBackslashForm();
-    TimeStep("uninstall-data", [] { WriteUninstallData(installState.installDir); });
-    TimeStep("desktop-shortcuts", [] { CreateDesktopShortcuts(installState.installDir); });
-    TimeStep("start-menu-group", [] { CreateStartMenuGroup(installState.installDir); });
-    TimeStep("registry", [] { RegisterClient(installState.installDir); });
+    TimeStep("staging", [&] { StagePayload(folder, tx, unwritten); });
+    TimeStep("previous-shortcuts", [&] { RemovePreviousDesktopShortcuts(installState.installDir, tx); });
+    TimeStep("previous-entry", [&] { RemovePreviousUninstallEntry(copy, tx); });
+    TimeStep("cleanup", [&] { DeleteCleanupList(folder, tx); });
+    TimeStep("placement", [&] { PlacePayload(folder, tx, unwritten); });
+    TimeStep("uninstall-data", [&] { ReplaceUninstallData(folder, tx); });
+    TimeStep("shortcuts", [&] {
+        SetAsideShortcuts(true, tx);
+        CreateDesktopShortcuts(folder);
+        CreateStartMenuGroup(folder);
+    });
+    TimeStep("registry", [&] { RegisterClient(folder, tx); });
+    TimeStep("commit", [&] { tx.Commit(); });
+    TimeStep("install-report", [&] { SendInstallReport(slash, vendorKey); });
+}
+
+// The client's files as the install writes them: staged, then put in place and committed.
+void Extract(const char* folder)
+{
+    InstallTransaction tx(folder);
+    UnwrittenFiles unwritten;
+    UnwrittenFile failed;
+    if (tx.Begin(&failed) && StagePayload(folder, tx, unwritten) && DeleteCleanupList(folder, tx) &&
+        PlacePayload(folder, tx, unwritten))
+        tx.Commit();
 }
 
 } // namespace
@@ -118,10 +143,9 @@ int main(int argc, char** argv)
         char folder[kPathBufferSize];
         char copy[kPathBufferSize];
         if (!CopyPath(folder, argv[2]) || !ToSlashForm(folder, copy)) return 2;
+        ToBackslashForm(folder);
         QueryPerformanceCounter(&start);
-        DeleteCleanupList(folder);
-        UnwrittenFiles unwritten;
-        ExtractPayload(folder, unwritten);
+        Extract(folder);
         QueryPerformanceCounter(&end);
     } else if (std::strcmp(argv[1], "worker") == 0) {
         if (!CopyPath(installState.installDir, argv[2])) return 2;

@@ -2,9 +2,9 @@
 
 #include "engine/install_log.h"
 
-InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool uninstallDataWritten)
+InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool committed)
 {
-    return unwritten.empty() && uninstallDataWritten ? InstallOutcome::Complete : InstallOutcome::Incomplete;
+    return unwritten.empty() && committed ? InstallOutcome::Complete : InstallOutcome::Incomplete;
 }
 
 int FailedInstallExitStatus(InstallOutcome outcome)
@@ -21,9 +21,9 @@ std::string UnwrittenFileLine(const UnwrittenFile& file)
     return "write file error " + std::to_string(file.error) + " " + path;
 }
 
-void LogUnwrittenFiles(const UnwrittenFiles& unwritten)
+void LogUnwrittenFiles(const UnwrittenFiles& unwritten, bool logStarted)
 {
     if (unwritten.empty()) return;
-    InstallLog log = InstallLog::Append();
+    InstallLog log = logStarted ? InstallLog::Append() : InstallLog::StartFresh();
     for (const UnwrittenFile& file : unwritten) log.Line(UnwrittenFileLine(file).c_str());
 }

@@ -20,11 +20,14 @@ struct UnwrittenFile {
 };
 using UnwrittenFiles = std::vector<UnwrittenFile>;
 
-// Complete only when every payload file was written whole and the uninstall data too.
-InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool uninstallDataWritten);
+// Complete only when the install committed (every client file, the uninstall data and the
+// registration in place) and no client file was left unwritten.
+InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool committed);
 
 // The install log's line for a payload file that could not be written: "write file error ",
 // the error code, a space and the file's path with backslashes.
 std::string UnwrittenFileLine(const UnwrittenFile& file);
-// Appends one such line per file to the install log; a complete install adds nothing.
-void LogUnwrittenFiles(const UnwrittenFiles& unwritten);
+// Appends one such line per file to the install log; a complete install adds nothing. An
+// install that failed before the uninstall-data step started this run's log (logStarted
+// false) starts it here, so that the log never ends with an earlier run's lines.
+void LogUnwrittenFiles(const UnwrittenFiles& unwritten, bool logStarted = true);

@@ -2,61 +2,13 @@
 
 #include "engine/file_helpers.h"
 #include "engine/folder_rules.h"
-#include "engine/held_install_folder.h"
+#include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "platform/file_system.h"
 #include "platform/resource_file.h"
 #include "platform/text_conversion.h"
 
 #include <cstring>
-#include <vector>
-
-namespace {
-
-std::size_t FolderPartLength(const char* entry)
-{
-    const char* last = std::strrchr(entry, '/');
-    return last ? static_cast<std::size_t>(last - entry + 1) : 0;
-}
-
-// sub := folder + the first length characters of entry, without their trailing "/".
-bool FolderOfEntry(char (&sub)[kPathBufferSize], const char* folder, const char* entry, std::size_t length)
-{
-    std::size_t folderLength = std::strlen(folder);
-    if (length == 0 || folderLength + length - 1 >= kPathBufferSize) return false;
-    std::memset(sub, 0, sizeof sub);
-    std::memcpy(sub, folder, folderLength);
-    std::memcpy(sub + folderLength, entry, length - 1);
-    return true;
-}
-
-} // namespace
-
-void DeleteCleanupList(const char* folder)
-{
-    // Nothing is deleted unless the install folder is the real folder at its name, held meanwhile.
-    platform::HeldFolder root;
-    std::int32_t error = 0;
-    if (!EnterFolder(folder, root, &error)) return;
-    for (std::int32_t i = 0; i < CleanupList.count; ++i) {
-        const char* entry = CleanupList.slots[i];
-        if (entry[0] == '/') ++entry;
-        char path[kPathBufferSize];
-        if (!JoinPath(path, folder, entry)) continue;
-        std::size_t length = std::strlen(entry);
-        if (length > 0 && entry[length - 1] == '/') {
-            if (platform::PathExists(path)) RemoveTree(path);
-            continue;
-        }
-        // A file below a folder is deleted from that real folder only, never through a link there.
-        platform::HeldFolder parent;
-        std::size_t folderLength = FolderPartLength(entry);
-        char sub[kPathBufferSize];
-        if (folderLength > 0 && (!FolderOfEntry(sub, folder, entry, folderLength) || !EnterFolder(sub, parent, &error)))
-            continue;
-        platform::DeleteOneFile(path);
-    }
-}
 
 namespace {
 
@@ -87,13 +39,10 @@ bool MakeRealFolder(const char* folder, std::int32_t* error)
     return false;
 }
 
-// Every folder of entry below the install folder, made real from the top down and held in
-// entered, so that no step creates or writes anything behind a link planted in the install
-// folder, and none can be planted while its files are written.
-bool PrepareEntryFolders(const char* folder, const char* entry, std::vector<platform::HeldFolder>& entered,
-                         std::int32_t* error)
+// Every folder of entry below the install folder, made real from the top down, so that no
+// step creates or writes anything behind a link planted in the install folder.
+bool PrepareEntryFolders(const char* folder, const char* entry, std::int32_t* error)
 {
-    entered.clear();
     for (const char* slash = std::strchr(entry, '/'); slash; slash = std::strchr(slash + 1, '/')) {
         char sub[kPathBufferSize] = {};
         std::size_t length = std::strlen(folder) + static_cast<std::size_t>(slash - entry);
@@ -104,56 +53,147 @@ bool PrepareEntryFolders(const char* folder, const char* entry, std::vector<plat
         std::memcpy(sub, folder, std::strlen(folder));
         std::memcpy(sub + std::strlen(folder), entry, static_cast<std::size_t>(slash - entry));
         if (!MakeRealFolder(sub, error)) return false;
-        platform::HeldFolder held;
-        if (!EnterFolder(sub, held, error)) return false;
-        entered.push_back(std::move(held));
     }
     return true;
 }
 
+bool IsReadOnlyFile(std::uint32_t attributes)
+{
+    return (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
+
+// What clearing path, a folder of the cleanup list, changes: every entry set aside, from the
+// bottom up, each emptied folder removed. As deleting would: a read-only file stays; so does a
+// link to a folder, which is never entered.
+void PlanClearing(const std::string& path, std::vector<FolderChange>& changes)
+{
+    std::uint32_t attributes = platform::GetAttributes(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return; // a link stays, never entered
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    platform::ListDirectory((path + "\\*").c_str(), [&](const platform::DirectoryEntry& entry) {
+        if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0)
+            entries.emplace_back(path + "\\" + entry.name, entry.attributes);
+    });
+    for (const auto& [entryPath, entryAttributes] : entries) {
+        if ((entryAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(entryAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            PlanClearing(entryPath, changes);
+        else if (!(entryAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsReadOnlyFile(entryAttributes))
+            changes.push_back({FolderChange::Kind::SetAside, entryPath, {}});
+    }
+    changes.push_back({FolderChange::Kind::RemoveFolder, path, {}});
+}
+
+std::string BackslashEntry(const char* entry)
+{
+    std::string text = entry;
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
+
+std::size_t FolderPartLength(const char* entry)
+{
+    const char* last = std::strrchr(entry, '/');
+    return last ? static_cast<std::size_t>(last - entry + 1) : 0;
+}
+
 } // namespace
 
-void ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
+bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
 {
-    // The install folder itself, and its parents, exist before anything goes into it.
-    EnsureParentDirectories(folder);
-    // Written only into the real folder at its name, held until the last file is written.
-    platform::HeldFolder root;
-    std::int32_t rootError = 0;
-    bool rootHeld = EnterFolder(folder, root, &rootError);
+    std::vector<FolderChange> changes;
+    for (std::int32_t i = 0; i < CleanupList.count; ++i) {
+        const char* entry = CleanupList.slots[i];
+        if (entry[0] == '/') ++entry;
+        std::string path = std::string(folder) + "\\" + BackslashEntry(entry);
+        if (!path.empty() && path.back() == '\\') {
+            path.pop_back();
+            PlanClearing(path, changes);
+            continue;
+        }
+        std::uint32_t attributes = platform::GetAttributes(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsReadOnlyFile(attributes))
+            changes.push_back({FolderChange::Kind::SetAside, path, {}});
+    }
+    return tx.Apply(changes, false);
+}
+
+bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
+{
     platform::ResourceFileReader reader; // one open of setup.exe and one buffer for every file
     const char* preparedFolder = nullptr; // the catalogue keeps each folder's files together
     std::size_t preparedLength = 0;
-    std::vector<platform::HeldFolder> entered; // the folders of preparedFolder, held
     for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
         const char* entry = PayloadCatalogue.slots[i];
         char path[kPathBufferSize];
         std::int32_t error = 0;
         if (!JoinPath(path, folder, entry)) {
             unwritten.push_back({std::string(folder) + entry, ERROR_FILENAME_EXCED_RANGE});
-            continue;
-        }
-        if (!rootHeld) {
-            unwritten.push_back({path, rootError});
-            continue;
+            return false;
         }
         std::size_t folderLength = FolderPartLength(entry);
-        if (folderLength == 0) {
-            entered.clear();
-            preparedFolder = nullptr;
-        }
         bool prepared = folderLength == 0 || (preparedFolder && folderLength == preparedLength &&
                                               std::strncmp(entry, preparedFolder, folderLength) == 0);
         if (!prepared) {
-            if (!PrepareEntryFolders(folder, entry, entered, &error)) {
+            if (!PrepareEntryFolders(folder, entry, &error)) {
                 unwritten.push_back({path, error});
-                continue;
+                return false;
             }
             preparedFolder = entry;
             preparedLength = folderLength;
         }
         if (!WriteResourceToFile(static_cast<std::uint16_t>(kFirstPayloadResourceId + i), kPayloadResourceType,
-                                 path, reader, &error))
+                                 path, reader, &error)) {
             unwritten.push_back({path, error});
+            return false;
+        }
     }
+    return true;
+}
+
+bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten)
+{
+    std::string staging = tx.StagingFolder() + "\\";
+    char slash[kPathBufferSize];
+    char backslashCopy[kPathBufferSize];
+    bool extracted = CopyPath(slash, staging.c_str()) && ToSlashForm(slash, backslashCopy) && ExtractPayload(slash, unwritten);
+    if (extracted) return tx.MarkStaged();
+    // The log names the file by where it was to go, not by the staging folder.
+    std::string failed = unwritten.empty() ? std::string() : unwritten.back().path;
+    std::size_t stagingLength = std::strlen(slash);
+    if (failed.compare(0, stagingLength, slash) == 0) unwritten.back().path = std::string(folder) + "\\" + failed.substr(stagingLength);
+    if (unwritten.empty()) unwritten.push_back({std::string(folder), ERROR_FILENAME_EXCED_RANGE});
+    return false;
+}
+
+bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten)
+{
+    std::vector<FolderChange> changes;
+    std::vector<std::string> foldersReady;
+    for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
+        const std::string entry = BackslashEntry(PayloadCatalogue.slots[i]);
+        const std::string path = std::string(folder) + "\\" + entry;
+        // Each folder of the entry a real one, from the top down: a link under its name (never
+        // entered) or a file there fails the install.
+        for (std::size_t at = entry.find('\\'); at != std::string::npos; at = entry.find('\\', at + 1)) {
+            std::string sub = std::string(folder) + "\\" + entry.substr(0, at);
+            bool ready = false;
+            for (const auto& done : foldersReady) ready = ready || done == sub;
+            if (ready) continue;
+            std::uint32_t attributes = platform::GetAttributes(sub.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES) {
+                changes.push_back({FolderChange::Kind::MakeFolder, sub, {}});
+            } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                unwritten.push_back({path, (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kStoppedOnLink : ERROR_DIRECTORY});
+                return false;
+            }
+            foldersReady.push_back(sub);
+        }
+        changes.push_back({FolderChange::Kind::Place, path, tx.StagingFolder() + "\\" + entry});
+    }
+    UnwrittenFile failed;
+    if (tx.Apply(changes, true, &failed)) return true;
+    unwritten.push_back(failed);
+    return false;
 }

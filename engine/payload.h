@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 inline constexpr std::int32_t kPayloadFileCount = 107;
 inline constexpr std::uint16_t kFirstPayloadResourceId = 5000;
@@ -19,11 +20,22 @@ extern const std::size_t kLongestPayloadEntry;
 // Entries ending with "/" are folders removed whole; the others single files.
 extern const CountedPathTable<kCleanupEntryCount> CleanupList;
 
-// Both take the install folder in its slash form, ending with "/", and work in it only while it
-// is the real folder at that name, held (see engine/held_install_folder.h); each folder below
-// it that they enter is held the same way, and a link found there is never followed.
-void DeleteCleanupList(const char* folder);
-// Writes every catalogue entry below folder, each as a new file, never through a link planted
-// there (a link to a folder below it is removed, or nothing goes below it). Each file that
-// could not be written whole is added to unwritten: every file, when folder is no real folder.
-void ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
+class InstallTransaction;
+
+// Clears the cleanup list from folder (the install folder, backslashes, no trailing one): each
+// file, and each folder with everything in it, is set aside through tx. A read-only file, and
+// one that cannot be moved (held open), stays where it is, and so do the folders above it; a
+// link to a folder stays too, never entered. False when tx cannot record the changes.
+bool DeleteCleanupList(const char* folder, InstallTransaction& tx);
+// Writes every catalogue entry below folder ("/" form, ending with "/"), each as a new file,
+// never through a link planted there (a link to a folder below it is removed, or nothing goes
+// below it). Stops at the first file that cannot be written whole, which is added to unwritten.
+bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
+// Writes the whole client into tx's staging folder; a file that cannot be written is added to
+// unwritten under its path in folder (the install folder, backslashes, no trailing one).
+bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);
+// Puts every staged client file in its place in folder, each folder it needs made and whatever
+// stands under its name (an older, a read-only file, a link to a file) set aside through tx.
+// Stops at the first that cannot be put in place (a file held open, a folder or a link to a
+// folder in the way), which is added to unwritten.
+bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);

@@ -1,10 +1,10 @@
 #include "engine/previous_install.h"
 
+#include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "engine/registration.h"
 #include "engine/uninstall_data.h"
 #include "platform/file_system.h"
-#include "platform/registry.h"
 #include "platform/special_folders.h"
 #include "platform/text_conversion.h"
 
@@ -17,12 +17,13 @@ const char kInnoMark[] = "Inno";
 const char kShortcutExtension[] = ".lnk";
 const char kInnoKeySuffix[] = "_is1";
 
-void DeleteDesktopFile(const char* desktop, const char* name, const char* extension)
+void AddDesktopFile(std::vector<FolderChange>& changes, const char* desktop, const char* name, const char* extension)
 {
-    if (!IsPlainName(name)) return;
+    if ((name[0] == '\0' && extension[0] == '\0') || !IsPlainName(name)) return; // never the desktop itself
     char fileName[kPathBufferSize];
     char path[kPathBufferSize];
-    if (JoinPath(fileName, name, extension) && JoinPath(path, desktop, "\\", fileName)) platform::DeleteOneFile(path);
+    if (JoinPath(fileName, name, extension) && JoinPath(path, desktop, "\\", fileName))
+        changes.push_back({FolderChange::Kind::SetAsideFile, path, {}});
 }
 
 } // namespace
@@ -72,31 +73,35 @@ bool IsPlainName(const char* name)
     return std::wcspbrk(wide, L"\\/:") == nullptr && std::wcsstr(wide, L"..") == nullptr;
 }
 
-void RemovePreviousDesktopShortcuts(const char* folder)
+bool RemovePreviousDesktopShortcuts(const char* folder, InstallTransaction& tx)
 {
     char dataPath[kPathBufferSize];
-    if (!ChoosePreviousInstallData(folder, dataPath)) return;
+    if (!ChoosePreviousInstallData(folder, dataPath)) return true;
     PreviousInstallData data;
-    if (!ReadPreviousInstallData(dataPath, &data)) return;
+    if (!ReadPreviousInstallData(dataPath, &data)) return true;
     char desktop[kPathBufferSize];
-    if (!platform::GetSpecialFolderPath(platform::kCommonDesktopFolder, desktop)) return;
-    if (!IsInnoSetupLog(data)) DeleteDesktopFile(desktop, data.firstField, "");
-    DeleteDesktopFile(desktop, data.nameField, kShortcutExtension);
+    if (!platform::GetSpecialFolderPath(platform::kCommonDesktopFolder, desktop)) return true;
+    std::vector<FolderChange> changes;
+    if (!IsInnoSetupLog(data)) AddDesktopFile(changes, desktop, data.firstField, "");
+    AddDesktopFile(changes, desktop, data.nameField, kShortcutExtension);
+    return tx.Apply(changes, false);
 }
 
-void RemovePreviousUninstallEntry(const char* folder)
+bool RemovePreviousUninstallEntry(const char* folder, InstallTransaction& tx)
 {
     char dataPath[kPathBufferSize];
-    if (!ChoosePreviousInstallData(folder, dataPath)) return;
+    if (!ChoosePreviousInstallData(folder, dataPath)) return true;
     PreviousInstallData data;
-    if (!ReadPreviousInstallData(dataPath, &data)) return;
-    DeleteUninstallKeys(data.nameField);
+    if (!ReadPreviousInstallData(dataPath, &data)) return true;
+    return tx.RemoveKeys(UninstallKeysOf(data.nameField));
 }
 
-void DeleteUninstallKeys(const char* name)
+std::vector<std::string> UninstallKeysOf(const char* name)
 {
-    if (name[0] == '\0' || !IsPlainName(name)) return;
+    if (name[0] == '\0' || !IsPlainName(name)) return {};
     char keyPath[kPathBufferSize];
-    if (JoinPath(keyPath, kUninstallKeyPrefix, name)) platform::DeleteKey(HKEY_LOCAL_MACHINE, keyPath);
-    if (JoinPath(keyPath, kUninstallKeyPrefix, name, kInnoKeySuffix)) platform::DeleteKey(HKEY_LOCAL_MACHINE, keyPath);
+    std::vector<std::string> keys;
+    if (JoinPath(keyPath, kUninstallKeyPrefix, name)) keys.push_back(keyPath);
+    if (JoinPath(keyPath, kUninstallKeyPrefix, name, kInnoKeySuffix)) keys.push_back(keyPath);
+    return keys;
 }

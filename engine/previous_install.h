@@ -8,6 +8,10 @@
 #include "engine/install_state.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
+
+class InstallTransaction;
 
 inline constexpr std::size_t kFirstFieldSize = 64;  // own file: desktop shortcut file name; Inno: "Inno…" text
 inline constexpr std::size_t kIdFieldSize = 128;    // own file: display name; Inno: application id
@@ -37,14 +41,15 @@ bool IsInnoSetupLog(const PreviousInstallData& data);
 // drive colon, no "..", judged on its UTF-16 form; a name longer than 128 code units is not plain.
 bool IsPlainName(const char* name);
 
-// Deletes, on the all-users desktop, the earlier shortcut named by the first field (not for an
-// Inno Setup log) and the one named after the name field with ".lnk". folder is the install
-// folder as it was chosen, read where the earlier data file lies.
-void RemovePreviousDesktopShortcuts(const char* folder);
+// Sets aside, on the all-users desktop, the earlier shortcut named by the first field (not for
+// an Inno Setup log) and the one named after the name field with ".lnk". folder is the install
+// folder as it was chosen, read where the earlier data file lies. False when tx cannot record it.
+bool RemovePreviousDesktopShortcuts(const char* folder, InstallTransaction& tx);
 
-// Deletes the uninstall keys named by the earlier data file in folder (backslash form).
-void RemovePreviousUninstallEntry(const char* folder);
+// Removes, kept by tx, the uninstall keys named by the earlier data file in folder (backslash
+// form). False when tx cannot record it.
+bool RemovePreviousUninstallEntry(const char* folder, InstallTransaction& tx);
 
-// Deletes HKLM ...\Uninstall\<name> and ...\Uninstall\<name>_is1. An empty name, or one that
-// is not a plain name, deletes nothing.
-void DeleteUninstallKeys(const char* name);
+// The keys below HKLM of an earlier uninstall entry called name: ...\Uninstall\<name> and
+// ...\Uninstall\<name>_is1. None for an empty name or one that is not a plain name.
+std::vector<std::string> UninstallKeysOf(const char* name);

@@ -2,6 +2,7 @@
 
 #include "engine/edition.h"
 #include "engine/install_log.h"
+#include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "platform/registry.h"
 #include "platform/text_conversion.h"
@@ -13,12 +14,6 @@ namespace {
 
 const char kRegistryRoot[] = "HKLM";
 const char kClientProgram[] = "movani.exe";
-const char kRunValueName[] = "movani";
-
-void WriteBuiltValue(bool built, const char* keyPath, const char* valueName, const char* data)
-{
-    if (built) WriteRegistryString(kRegistryRoot, keyPath, valueName, data);
-}
 
 } // namespace
 
@@ -63,7 +58,7 @@ bool WriteRegistryString(const char* rootName, const char* keyPath, const char* 
     platform::WideToAnsi(wideData, rendered, sizeof rendered);
     log.Line("value data wbuffer: ", rendered);
     log.UnsignedNumber("len :", std::wcslen(wideData));
-    return true;
+    return status == 0;
 }
 
 bool BuildInstalledCommand(char (&out)[kPathBufferSize], const char* folder, const char* command)
@@ -81,10 +76,14 @@ bool BuildInstalledCommand(char (&out)[kPathBufferSize], const char* folder, con
     return JoinPath(out, built, arguments);
 }
 
-void RegisterClient(const char* folder)
+std::vector<RegistrationValue> RegistrationValues(const char* folder)
 {
+    std::vector<RegistrationValue> values;
+    auto add = [&](bool built, const char* keyPath, const char* name, const char* data) {
+        if (built) values.push_back({keyPath, name, data});
+    };
     char uninstallKey[kPathBufferSize];
-    if (!JoinPath(uninstallKey, kUninstallKeyPrefix, EditionConstants::displayName)) return;
+    if (!JoinPath(uninstallKey, kUninstallKeyPrefix, EditionConstants::displayName)) return values;
     char uninstallCommand[kPathBufferSize];
     bool uninstallBuilt = BuildInstalledCommand(uninstallCommand, folder, EditionConstants::uninstallerName);
     char quietCommand[kPathBufferSize];
@@ -92,19 +91,36 @@ void RegisterClient(const char* folder)
     char clientPath[kPathBufferSize];
     bool clientBuilt = JoinPath(clientPath, folder, "\\", kClientProgram);
 
-    WriteRegistryString(kRegistryRoot, uninstallKey, "DisplayName", EditionConstants::displayName);
-    WriteRegistryString(kRegistryRoot, uninstallKey, "InstallLocation", folder);
-    WriteBuiltValue(uninstallBuilt, uninstallKey, "UninstallString", uninstallCommand);
-    WriteBuiltValue(quietBuilt, uninstallKey, "QuietUninstallString", quietCommand);
-    WriteBuiltValue(clientBuilt, uninstallKey, "DisplayIcon", clientPath);
-    WriteRegistryString(kRegistryRoot, uninstallKey, "Publisher", EditionConstants::publisherName);
-    WriteRegistryString(kRegistryRoot, uninstallKey, "URLInfoAbout", EditionConstants::publisherUrl);
-    WriteRegistryString(kRegistryRoot, uninstallKey, "URLUpdateInfo", EditionConstants::publisherUrl);
-    WriteRegistryString(kRegistryRoot, uninstallKey, "HelpLink", EditionConstants::publisherUrl);
-    WriteBuiltValue(clientBuilt, EditionConstants::vendorClientKey, "path", clientPath);
+    add(true, uninstallKey, "DisplayName", EditionConstants::displayName);
+    add(true, uninstallKey, "InstallLocation", folder);
+    add(uninstallBuilt, uninstallKey, "UninstallString", uninstallCommand);
+    add(quietBuilt, uninstallKey, "QuietUninstallString", quietCommand);
+    add(clientBuilt, uninstallKey, "DisplayIcon", clientPath);
+    add(true, uninstallKey, "Publisher", EditionConstants::publisherName);
+    add(true, uninstallKey, "URLInfoAbout", EditionConstants::publisherUrl);
+    add(true, uninstallKey, "URLUpdateInfo", EditionConstants::publisherUrl);
+    add(true, uninstallKey, "HelpLink", EditionConstants::publisherUrl);
+    add(clientBuilt, EditionConstants::vendorClientKey, "path", clientPath);
 
-    if (!installState.autoRun) return;
+    if (!installState.autoRun) return values;
     char runCommand[kPathBufferSize];
     bool runBuilt = BuildInstalledCommand(runCommand, folder, kClientProgram);
-    WriteBuiltValue(runBuilt, kRunKey, kRunValueName, runCommand);
+    add(runBuilt, kRunKey, kRunValueName, runCommand);
+    return values;
+}
+
+bool RegisterClient(const char* folder, InstallTransaction& tx)
+{
+    std::vector<RegistrationValue> values = RegistrationValues(folder);
+    std::vector<RegistryValueName> names;
+    for (const auto& value : values) {
+        wchar_t name[kRegistryTextUnits];
+        if (!platform::AnsiToWide(value.name.c_str(), name, kRegistryTextUnits)) return false;
+        names.push_back({value.key, name});
+    }
+    if (!tx.KeepValues(names)) return false;
+    bool stored = true;
+    for (const auto& value : values)
+        stored = WriteRegistryString(kRegistryRoot, value.key.c_str(), value.name.c_str(), value.data.c_str()) && stored;
+    return stored;
 }

@@ -8,10 +8,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+class InstallTransaction;
 
 // Below HKEY_LOCAL_MACHINE; an uninstall entry's key is this followed by its name.
 inline constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
+inline constexpr char kRunValueName[] = "movani";
 
 // The conversion buffers of WriteRegistryString: 1023 UTF-16 code units and a terminator.
 inline constexpr int kRegistryTextUnits = 1024;
@@ -25,8 +30,8 @@ std::uint32_t RegistryStringSize(const wchar_t* text);
 
 // Creates or opens root\keyPath and stores valueName = data as a string value, both given as
 // ANSI text and stored as UTF-16; then appends the value's lines to the install log. Failures
-// are only logged. Text longer than 1023 UTF-16 code units is not stored at all (never a cut
-// copy) and is logged as a failed store. Always true.
+// are logged too. Text longer than 1023 UTF-16 code units is not stored at all (never a cut
+// copy) and is logged as a failed store. True when the value was stored.
 bool WriteRegistryString(const char* rootName, const char* keyPath, const char* valueName, const char* data);
 
 // out := the quoted path of command's program inside folder, then command's arguments:
@@ -34,7 +39,17 @@ bool WriteRegistryString(const char* rootName, const char* keyPath, const char* 
 // False (out untouched) when it would not fit 259 characters.
 bool BuildInstalledCommand(char (&out)[kPathBufferSize], const char* folder, const char* command);
 
-// Writes the uninstall entry, the vendor value and, when installState.autoRun is set, the Run
-// value, for the client in folder (backslashes, no trailing one). A value whose data would
-// not fit 259 characters is left out rather than written cut short.
-void RegisterClient(const char* folder);
+// One value of the registration, below HKEY_LOCAL_MACHINE.
+struct RegistrationValue {
+    std::string key;
+    std::string name;
+    std::string data;
+};
+// The uninstall entry's values, the vendor value and, when installState.autoRun is set, the Run
+// value, for the client in folder (backslashes, no trailing one), in the order they are
+// written. A value whose data would not fit 259 characters is left out rather than cut short.
+std::vector<RegistrationValue> RegistrationValues(const char* folder);
+
+// Writes every registration value, each kept by tx first so that a rollback restores what
+// stood there. True when every one was stored.
+bool RegisterClient(const char* folder, InstallTransaction& tx);

@@ -1,6 +1,7 @@
 #include "engine/shortcuts.h"
 
 #include "engine/edition.h"
+#include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "platform/file_system.h"
 #include "platform/shell_execute.h"
@@ -118,4 +119,68 @@ void CreateStartMenuGroup(const char* folder)
     if (InstalledProgram(uninstaller, folder, EditionConstants::uninstallerName) &&
         JoinPath(uninstallName, kUninstallShortcutWord, EditionConstants::displayName))
         CreateShortcutIn(uninstaller, groupFolder, uninstallName);
+}
+
+namespace {
+
+std::string SpecialFolder(int csidl)
+{
+    char path[kPathBufferSize];
+    return platform::GetSpecialFolderPath(csidl, path) ? std::string(path) : std::string();
+}
+
+std::string QuickLaunchFolder()
+{
+    std::string appData = SpecialFolder(platform::kAppDataFolder);
+    if (appData.empty()) return {};
+    std::string folder = appData + kQuickLaunchBelowAppData;
+    folder.pop_back(); // no trailing backslash
+    return folder;
+}
+
+std::string PinnedFolder()
+{
+    std::string quickLaunch = QuickLaunchFolder();
+    if (quickLaunch.empty()) return {};
+    std::string folder = quickLaunch + "\\" + kPinnedBelowQuickLaunch;
+    folder.pop_back();
+    return folder;
+}
+
+std::string GroupFolder()
+{
+    std::string programs = SpecialFolder(platform::kCommonProgramsFolder);
+    return programs.empty() ? std::string() : programs + "\\" + EditionConstants::displayName;
+}
+
+} // namespace
+
+std::vector<std::string> ShortcutFolders()
+{
+    std::vector<std::string> folders;
+    for (const std::string& folder : {SpecialFolder(platform::kCommonDesktopFolder), QuickLaunchFolder(), PinnedFolder(),
+                                      SpecialFolder(platform::kCommonProgramsFolder), GroupFolder()})
+        if (!folder.empty()) folders.push_back(folder);
+    return folders;
+}
+
+bool SetAsideShortcuts(bool desktop, InstallTransaction& tx)
+{
+    const std::string link = std::string(EditionConstants::shortcutName) + kShortcutExtension;
+    std::vector<std::string> files;
+    if (desktop) {
+        for (const std::string& place : {QuickLaunchFolder(), PinnedFolder(), SpecialFolder(platform::kCommonDesktopFolder)})
+            if (!place.empty()) files.push_back(place + "\\" + link);
+    }
+    const std::string group = GroupFolder();
+    if (!group.empty()) {
+        files.push_back(group + "\\" + link);
+        files.push_back(group + "\\" + kRepairShortcutName + kShortcutExtension);
+        files.push_back(group + "\\" + kUninstallShortcutWord + EditionConstants::displayName + kShortcutExtension);
+    }
+    std::vector<FolderChange> changes;
+    for (const auto& file : files) changes.push_back({FolderChange::Kind::SetAsideFile, file, {}});
+    if (!group.empty() && !platform::PathExists(group.c_str())) changes.push_back({FolderChange::Kind::MakeFolder, group, {}});
+    for (const auto& file : files) changes.push_back({FolderChange::Kind::MakeFile, file, {}});
+    return tx.Apply(changes, false);
 }

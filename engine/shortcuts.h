@@ -5,6 +5,11 @@
 
 #include "engine/install_state.h"
 
+#include <string>
+#include <vector>
+
+class InstallTransaction;
+
 inline constexpr char kQuickLaunchBelowAppData[] = "\\Microsoft\\Internet Explorer\\Quick Launch\\";
 inline constexpr char kPinnedBelowQuickLaunch[] = "User Pinned\\TaskBar\\";
 inline constexpr char kTaskbarPinVerb[] = "taskbarpin";
@@ -29,3 +34,13 @@ void CreateDesktopShortcuts(const char* folder);
 // The all-users Start-menu group named after the display name, with the client, LSP-repair
 // and uninstall shortcuts of the client in folder. Made on every install.
 void CreateStartMenuGroup(const char* folder);
+
+// Before the two steps above: whatever stands under the names they write (with the desktop
+// ones when desktop is set) is set aside through tx, and the files
+// and the group folder they make are noted, so that a rollback puts the earlier ones back.
+// False when tx cannot record it.
+bool SetAsideShortcuts(bool desktop, InstallTransaction& tx);
+
+// The folders whose direct entries the shortcut steps write: the all-users desktop, Quick
+// Launch, the pinned-taskbar folder, the Start-menu programs folder and the group in it.
+std::vector<std::string> ShortcutFolders();

@@ -4,6 +4,7 @@
 #include "engine/held_install_folder.h"
 #include "engine/install_log.h"
 #include "engine/install_state.h"
+#include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
@@ -86,4 +87,13 @@ bool WriteUninstallData(const char* folder)
     log.Line("create file succeed");
     platform::SleepFor(kPauseAfterDataFileMs);
     return true;
+}
+
+bool ReplaceUninstallData(const char* folder, InstallTransaction& tx)
+{
+    char path[kPathBufferSize];
+    if (JoinPath(path, folder, "\\", kUninstallDataName) &&
+        !tx.Apply({{FolderChange::Kind::SetAsideFile, path, {}}, {FolderChange::Kind::MakeFile, path, {}}}, true))
+        return false;
+    return WriteUninstallData(folder);
 }

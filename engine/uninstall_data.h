@@ -28,3 +28,8 @@ void BuildUninstallData(unsigned char (&image)[kUninstallDataSize]);
 // trailing one) with a new file and logs how that went; true when the file was written whole.
 // A folder whose data file path would not fit 259 characters gets no data file and an empty log.
 bool WriteUninstallData(const char* folder);
+
+class InstallTransaction;
+// The install's step: whatever stands under folder\uninstall.dat (an older one the cleanup
+// kept, read-only) set aside through tx, then WriteUninstallData. True when it was written whole.
+bool ReplaceUninstallData(const char* folder, InstallTransaction& tx);

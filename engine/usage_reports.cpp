@@ -48,10 +48,13 @@ void SendStartReport() { SendCarriedCollectorReport(EditionConstants::startRepor
 void SendCancelReport() { SendCarriedCollectorReport(EditionConstants::cancelReportArgs); }
 void SendQuickInstallReport() { SendCarriedCollectorReport(EditionConstants::quickInstallReportArgs); }
 
-void SendInstallReport(const char* folder)
+bool VendorKeyPresent()
 {
-    // The key is only tested: the install writes below it later, so a key found now predates it.
-    bool vendorKey = static_cast<bool>(platform::OpenKeyForRead(HKEY_LOCAL_MACHINE, EditionConstants::vendorKeyPath));
+    return static_cast<bool>(platform::OpenKeyForRead(HKEY_LOCAL_MACHINE, EditionConstants::vendorKeyPath));
+}
+
+void SendInstallReport(const char* folder, bool vendorKey)
+{
     const CountedPathTable<1>& table = vendorKey ? InstallReportsWithVendorKey : InstallReportsWithoutVendorKey;
     for (std::int32_t i = 0; i < table.count; ++i) {
         const char* entry = table.slots[i];

@@ -14,8 +14,12 @@ extern const CountedPathTable<1> InstallReportsWithVendorKey;
 void SendStartReport();
 void SendCancelReport();
 void SendQuickInstallReport();
-// folder: the install folder in its slash form, ending with "/".
-void SendInstallReport(const char* folder);
+// Whether the vendor key exists: asked before the install writes below it, it tells whether
+// the client was installed before, which selects the install report.
+bool VendorKeyPresent();
+// folder: the install folder in its slash form, ending with "/"; vendorKey: VendorKeyPresent()
+// as it was before the install.
+void SendInstallReport(const char* folder, bool vendorKey);
 
 // The command line that starts program (quoted) with arguments; false when it would not fit
 // 259 characters, in which case the report is not sent.

@@ -100,4 +100,39 @@ void FileReplacement::Abandon()
     written_[0] = '\0';
 }
 
+bool RemoveFileName(const char* path)
+{
+    // A side name beside it, made by us; the side file takes the name over and is deleted.
+    char side[260];
+    const char* slash = std::strrchr(path, '\\');
+    std::size_t folderLength = slash ? static_cast<std::size_t>(slash - path + 1) : 0;
+    for (int i = 0; i < kSideNameTries; ++i) {
+        int n = std::snprintf(side, sizeof side, "%.*s~mvdel%02d.tmp", static_cast<int>(folderLength), path, i);
+        if (n < 0 || static_cast<std::size_t>(n) >= sizeof side) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        UniqueHandle file(CreateNew(side, FileReplacement::Sharing::None));
+        if (file) break;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        side[0] = '\0';
+    }
+    if (side[0] == '\0') return false;
+    bool renamed = MoveFileExA(side, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    if (!renamed && GetLastError() == ERROR_ACCESS_DENIED) {
+        DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+            !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY))
+            renamed = MoveFileExA(side, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+    if (!renamed) {
+        DWORD error = GetLastError();
+        DeleteFileA(side);
+        SetLastError(error);
+        return false;
+    }
+    return DeleteFileA(path) != FALSE;
+}
+
 } // namespace platform

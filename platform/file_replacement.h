@@ -38,4 +38,10 @@ private:
     std::int32_t error_ = 0;
 };
 
+// Removes the name path without ever following it: a fresh file is renamed over it (which
+// replaces a link itself, not what it points at) and then deleted. A read-only file loses its
+// read-only mark first. False, with the last-error code set, when the name stays.
+// Wine: DeleteFile on a link to a file deletes its target, so no name is deleted directly.
+bool RemoveFileName(const char* path);
+
 } // namespace platform

@@ -27,7 +27,11 @@ UniqueHandle CreateFileExclusive(const char* path)
 bool WriteBlock(HANDLE file, const void* data, std::uint32_t size)
 {
     DWORD written = 0;
-    return WriteFile(file, data, size, &written, nullptr) && written == size;
+    if (!WriteFile(file, data, size, &written, nullptr)) return false;
+    if (written == size) return true;
+    // Wine: a write that fills the drive succeeds with fewer bytes and no error code.
+    SetLastError(ERROR_DISK_FULL);
+    return false;
 }
 
 bool CreateEmptyFile(const char* path)
@@ -74,6 +78,66 @@ bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes)
     *freeBytes = total.QuadPart;
     return true;
 }
+
+bool MoveName(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_COPY_ALLOWED) != FALSE; }
+
+bool MayRename(const char* path)
+{
+    UniqueHandle file(CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return static_cast<bool>(file);
+}
+
+bool AddSecondName(const char* path, const char* newName) { return CreateHardLinkA(newName, path, nullptr) != FALSE; }
+
+bool RenameOver(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE; }
+
+namespace {
+
+UniqueHandle OpenForAttributes(const char* path)
+{
+    return UniqueHandle(CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+} // namespace
+
+bool IsSameFile(const char* a, const char* b)
+{
+    UniqueHandle first = OpenForAttributes(a), second = OpenForAttributes(b);
+    BY_HANDLE_FILE_INFORMATION one = {}, two = {};
+    if (!first || !second || !GetFileInformationByHandle(first.Get(), &one) || !GetFileInformationByHandle(second.Get(), &two))
+        return false;
+    return one.dwVolumeSerialNumber == two.dwVolumeSerialNumber && one.nFileIndexHigh == two.nFileIndexHigh &&
+           one.nFileIndexLow == two.nFileIndexLow;
+}
+
+bool IsEmptyFile(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExA(path, GetFileExInfoStandard, &data) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           data.nFileSizeHigh == 0 && data.nFileSizeLow == 0;
+}
+
+bool SetAttributes(const char* path, std::uint32_t attributes) { return SetFileAttributesA(path, attributes) != FALSE; }
+
+UniqueHandle CreateNewLogFile(const char* path)
+{
+    return UniqueHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool ReadUnsharedFile(const char* path, std::string* text)
+{
+    text->clear();
+    UniqueHandle file(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text->append(buffer, got);
+    return true;
+}
+
+bool FlushFile(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 
 bool GetTempFolder(char* buffer, std::uint32_t size)
 {

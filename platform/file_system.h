@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -42,6 +43,29 @@ bool ListDirectory(const char* pattern, const std::function<void(const Directory
 
 // Total free bytes of the volume that holds root (not the caller's quota).
 bool GetVolumeFreeBytes(const char* root, std::uint64_t* freeBytes);
+
+// Renames from to to, where nothing may stand yet; across volumes (a shortcut kept in the
+// install's backup) a copy then a delete. A link is moved itself, never what it points at.
+bool MoveName(const char* from, const char* to);
+// True when the file path may be renamed or removed now: nobody holds it open without sharing
+// its removal. False, with the last-error code (a sharing violation), otherwise.
+bool MayRename(const char* path);
+// Gives the file path a second name, newName, on the same volume (a hard link). Wine: made
+// through a link to a file, the second name is one of the file it points at, never of the link.
+bool AddSecondName(const char* path, const char* newName);
+// Renames from over to, replacing what stands there (the name itself, never what a link names).
+bool RenameOver(const char* from, const char* to);
+// True when both names open the same file.
+bool IsSameFile(const char* a, const char* b);
+// True for a file of no bytes (a side file that was renamed over a name).
+bool IsEmptyFile(const char* path);
+bool SetAttributes(const char* path, std::uint32_t attributes);
+// The journal's file: a new one that others may read but not change or remove, or the whole
+// text of an existing one that nobody else has open (false while anyone does).
+UniqueHandle CreateNewLogFile(const char* path);
+bool ReadUnsharedFile(const char* path, std::string* text);
+// Writes what is in the file's buffers to the disk.
+bool FlushFile(HANDLE file);
 
 bool GetTempFolder(char* buffer, std::uint32_t size);
 // Creates a new empty file "<prefix><hex>.tmp" in folder; buffer receives its name (MAX_PATH bytes).

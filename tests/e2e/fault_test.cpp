@@ -25,18 +25,10 @@ protected:
     static std::vector<StubStart> Starts() { return ReadStubLog(kStubLog); }
 };
 
-// Each catalogue file below folder is either missing or whole: none is left cut short.
-void ExpectNoFileCutShort(const std::string& folder)
-{
-    for (int i = 0; i < PayloadCatalogue.count; ++i) {
-        if (!FileExists(InstalledFile(folder, i))) continue;
-        EXPECT_TRUE(ReadWholeFile(InstalledFile(folder, i)) == ReadWholeFile(PayloadFile(i))) << PayloadCatalogue.slots[i];
-    }
-}
-
 // tests/e2e/fixtures/Fault.FullDriveEndsTheInstallAndASecondRunCompletesIt.sh mounts a 32 MiB
 // tmpfs as E: and fills 22 MiB of it with E:\ballast.bin: the 22 MB client runs out of space
-// partway through its extraction.
+// partway through. A first install that cannot finish leaves nothing: no file, no folder, no
+// registry entry, no shortcut.
 TEST_F(Fault, FullDriveEndsTheInstallAndASecondRunCompletesIt)
 {
     if (!FileExists("E:\\ballast.bin")) GTEST_SKIP() << "no small drive E: (the fixture could not mount a tmpfs)";
@@ -44,41 +36,56 @@ TEST_F(Fault, FullDriveEndsTheInstallAndASecondRunCompletesIt)
     ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, nullptr, &free));
     ASSERT_LT(free.QuadPart, 12ull << 20);
 
-    ASSERT_EQ(RunSetup("/verysilent x E:\\mv"), 3) << "the install ran and is not complete";
-    int whole = WholeFileCount("E:\\mv");
-    EXPECT_GT(whole, 0);
-    EXPECT_LT(whole, 107) << "the drive filled up during the extraction";
-    ExpectNoFileCutShort("E:\\mv");
-    ExpectRegistration("E:\\mv");
+    ASSERT_EQ(RunSetup("/verysilent x E:\\mv\\client"), 3) << "the install ran and is not complete";
+    EXPECT_FALSE(DirectoryExists("E:\\mv")) << "the folders the install made are gone again";
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("E:\\*", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    int names = 0;
+    do names += std::string(data.cFileName) != "." && std::string(data.cFileName) != "..";
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+    EXPECT_EQ(names, 1) << "only the ballast is left on E:";
+    ULARGE_INTEGER after = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, nullptr, &after));
+    EXPECT_EQ(after.QuadPart, free.QuadPart);
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntryKey));
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kVendorKey));
+    for (const auto& shortcut : ExpectedShortcuts("E:\\mv\\client")) EXPECT_FALSE(FileExists(shortcut.link)) << shortcut.link;
+    const std::string log = ReadWholeFile(kInstallLogFile);
+    EXPECT_EQ(log.rfind("write file error 112 E:\\mv\\client\\", 0), 0u) << log;
+    EXPECT_EQ(Starts().size(), 1u) << "no install report for an install that did not happen";
 
     ASSERT_TRUE(DeleteFileA("E:\\ballast.bin"));
-    ASSERT_EQ(RunSetup("/verysilent x E:\\mv"), 1);
-    ExpectCompleteInstall("E:\\mv");
-    EXPECT_TRUE(ReadWholeFile("E:\\mv\\uninstall.dat") == ExpectedUninstallData());
-    ExpectRegistration("E:\\mv");
+    ASSERT_EQ(RunSetup("/verysilent x E:\\mv\\client"), 1);
+    ExpectCompleteInstall("E:\\mv\\client");
+    EXPECT_TRUE(ReadWholeFile("E:\\mv\\client\\uninstall.dat") == ExpectedUninstallData());
+    ExpectRegistration("E:\\mv\\client");
 }
 
-// A setup ended while it writes the client's files leaves some written, one perhaps cut short
-// and the rest missing; run again, it leaves a complete, correct install.
+// A first install ended while it writes the client's files leaves only its staging behind;
+// run again, the setup removes that and leaves a complete, correct install.
 TEST_F(Fault, SetupEndedDuringExtractionThenRunAgainCompletesTheInstall)
 {
-    const std::string firstFile = InstalledFile("D:\\mv", 0); // not on the cleanup list
+    const std::string stagedFile = InstalledFile("D:\\mv\\~mvstage00", 5);
     bool caught = false;
-    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-        DeleteFileA(firstFile.c_str());
+    {
         StartedSetup setup("/verysilent x D:\\mv");
         ASSERT_TRUE(setup.Started());
-        // The extraction writes the catalogue in order, 1000 ms after the cleanup.
-        while (!FileExists(firstFile) && setup.Running()) Sleep(1);
+        // 107 files take a second or more: the sixth is there long before the last.
+        while (!FileExists(stagedFile) && setup.Running()) Sleep(1);
+        caught = setup.Running();
         setup.Kill();
-        caught = FileExists(firstFile) && WholeFileCount("D:\\mv") < 107;
     }
     ASSERT_TRUE(caught) << "the setup was never ended during its extraction";
+    EXPECT_FALSE(FileExists(InstalledFile("D:\\mv", 0))) << "nothing of the client is in place yet";
 
     ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
     ExpectCompleteInstall("D:\\mv");
     EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData());
     ExpectRegistration("D:\\mv");
+    for (const char* own : {"D:\\mv\\~mvstage00", "D:\\mv\\~mvback00", "D:\\mv\\~mvjournal.tmp"})
+        EXPECT_FALSE(FileExists(own)) << own;
 }
 
 // Silent runs take no lock. Into two folders, both installs are whole; they write the one
@@ -102,8 +109,9 @@ TEST_F(Fault, TwoSetupsAtOnceIntoTwoFoldersBothComplete)
     EXPECT_EQ(Starts().size(), 4u) << "two start reports and two install reports";
 }
 
-// Into one folder, both end, and the folder holds one complete install: a file that one setup
-// holds while it writes it is written whole by that one, and the other says it could not.
+// Into one folder, both end, and the folder holds one complete install: one setup holds the
+// folder's journal while it installs, and the other, finding it held, changes nothing and says
+// it could not install.
 TEST_F(Fault, TwoSetupsAtOnceIntoOneFolderLeaveACompleteInstall)
 {
     StartedSetup first("/verysilent x D:\\mv");

@@ -178,9 +178,10 @@ TEST_F(SilentInstall, RefusedFoldersChangeNothing)
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
-// A held client file is kept as it was and the rest is installed, but the install is not
-// complete: status 3, and the log names the file after the registration lines.
-TEST_F(SilentInstall, ReinstallClearsOldFoldersAndKeepsFilesInUse)
+// An update clears the old folders of the cleanup list, as every update has: a read-only file
+// in one of them stays beside the new files. A read-only client file is an old client file and
+// is replaced.
+TEST_F(SilentInstall, ReinstallClearsOldFoldersAndReplacesReadOnlyClientFiles)
 {
     ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
     WriteWholeFile("D:\\mv\\config\\extra.cfg", "extra");
@@ -189,23 +190,17 @@ TEST_F(SilentInstall, ReinstallClearsOldFoldersAndKeepsFilesInUse)
     CreateDirectoryA("D:\\mv\\log", nullptr);
     WriteWholeFile("D:\\mv\\log\\old.log", "old");
     WriteWholeFile("D:\\mv\\tmp\\old.tmp", "old");
-    WriteWholeFile("D:\\mv\\mvcore.dll", "held open by a running program");
-    HANDLE held = CreateFileA("D:\\mv\\mvcore.dll", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    WriteWholeFile("D:\\mv\\mvcore.dll", "an older, read-only client file");
+    SetFileAttributesA("D:\\mv\\mvcore.dll", FILE_ATTRIBUTE_READONLY);
 
-    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 3);
-    CloseHandle(held);
-    std::string log = ReadWholeFile(kInstallLogFile);
-    const std::string unwritten = "write file error 5 D:\\mv\\mvcore.dll\r\n";
-    EXPECT_EQ(log.size() - log.rfind(unwritten), unwritten.size()) << "one line, last: " << log;
-    EXPECT_EQ(log.find("write file error"), log.rfind(unwritten)) << log;
-
-    EXPECT_EQ(ReadWholeFile("D:\\mv\\mvcore.dll"), "held open by a running program");
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    EXPECT_EQ(ReadWholeFile(kInstallLogFile).find("write file error"), std::string::npos);
     EXPECT_EQ(ReadWholeFile("D:\\mv\\config\\readonly.cfg"), "read-only");
     EXPECT_FALSE(FileExists("D:\\mv\\config\\extra.cfg"));
     EXPECT_FALSE(DirectoryExists("D:\\mv\\log"));
     EXPECT_FALSE(FileExists("D:\\mv\\tmp\\old.tmp"));
-    ExpectCompleteInstall("D:\\mv", "mvcore.dll");
+    ExpectCompleteInstall("D:\\mv");
+    SetFileAttributesA("D:\\mv\\config\\readonly.cfg", FILE_ATTRIBUTE_NORMAL);
 }
 
 // tests/e2e/fixtures/SilentInstall.CleanupRemovesLinksWithoutEnteringThem.sh plants, before the
@@ -351,10 +346,10 @@ TEST_F(SilentInstall, EarlierDataFilesOfAnyShapeEndTheInstall)
     }
 }
 
-// A folder that cannot be written gets no data file; the install still registers and ends, and
-// says that it is not complete.
+// A folder that cannot be made installs nothing: no data file, no registration, no shortcut,
+// and the log names the folder.
 // D:\blocked is a file: nothing can be made below it, and the folder may also name it itself.
-TEST_F(SilentInstall, UnwritableFolderStillRegistersAndEnds)
+TEST_F(SilentInstall, UnwritableFolderInstallsNothing)
 {
     const std::string blocking = "a file where the folder should be";
     ASSERT_TRUE(WriteWholeFile("D:\\blocked", blocking));
@@ -362,11 +357,14 @@ TEST_F(SilentInstall, UnwritableFolderStillRegistersAndEnds)
         ASSERT_EQ(RunSetup("/verysilent x " + folder), 3) << "the install ran and is not complete";
         EXPECT_FALSE(FileExists(folder + "\\uninstall.dat"));
         std::string log = ReadWholeFile(kInstallLogFile);
-        EXPECT_EQ(log.rfind(folder + "\\uninstall.dat\r\nopen failed\r\nerror code   3\r\nvalue data: ", 0), 0u) << log;
-        ExpectRegistration(folder);
-        ExpectShortcut({DesktopFile("莫瓦_Ondravel专版.lnk"), folder + "\\movani.exe"});
+        EXPECT_EQ(log.rfind("write file error ", 0), 0u) << log;
+        EXPECT_EQ(log.size() - log.rfind(" " + folder + "\r\n"), folder.size() + 3) << log;
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kUninstallEntryKey)) << folder;
+        EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, kVendorKey)) << folder;
+        EXPECT_FALSE(FileExists(DesktopFile("莫瓦_Ondravel专版.lnk"))) << folder;
         EXPECT_EQ(ReadWholeFile("D:\\blocked"), blocking) << folder;
     }
+    EXPECT_EQ(Starts().size(), 2u) << "two start reports, no install report";
 }
 
 // A fresh profile has no Quick Launch folder: the Quick Launch and pinned shortcuts cannot be
@@ -413,13 +411,13 @@ TEST_F(SilentInstall, LinksUnderClientNamesAreReplaced)
 }
 
 // tests/e2e/fixtures/SilentInstall.LinkedClientFolderIsNeverEntered.sh makes D:\\mv\\data, a folder
-// of the client, a link to D:\\outside-data. Windows removes such a link in the cleanup and the
-// install completes; Wine cannot remove it, so nothing may go below it: the data files are
-// missing, each has its log line, and the install says it is not complete.
+// of the client, a link to D:\\outside-data. No file may go through it, and the install never
+// renames or removes a link to a folder (Wine would move what it points at): the install cannot
+// complete, nothing is installed, and the log names the first file that would have gone below it.
 TEST_F(SilentInstall, LinkedClientFolderIsNeverEntered)
 {
     ASSERT_EQ(GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
-    int status = RunSetup("/verysilent x D:\\mv");
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 3);
     EXPECT_EQ(ReadWholeFile("D:\\outside-data\\keep.dat"), "keep");
     WIN32_FIND_DATAA data;
     int outsideFiles = 0;
@@ -430,19 +428,12 @@ TEST_F(SilentInstall, LinkedClientFolderIsNeverEntered)
         FindClose(find);
     }
     EXPECT_EQ(outsideFiles, 1) << "nothing was written through the link";
-    if (GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT) {
-        EXPECT_EQ(status, 3);
-        std::string log = ReadWholeFile(kInstallLogFile);
-        for (int i = 0; i < PayloadCatalogue.count; ++i) {
-            std::string entry = PayloadCatalogue.slots[i];
-            if (entry.rfind("data/", 0) != 0) continue;
-            EXPECT_NE(log.find("write file error 681 " + InstalledFile("D:\\mv", i) + "\r\n"), std::string::npos)
-                << entry << "\n" << log;
-        }
-    } else {
-        EXPECT_EQ(status, 1);
-        ExpectCompleteInstall("D:\\mv");
-    }
+    EXPECT_EQ(GetFileAttributesA("D:\\mv\\data") & FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_FALSE(FileExists("D:\\mv\\movani.exe")) << "nothing is installed";
+    int firstData = 0;
+    while (std::string(PayloadCatalogue.slots[firstData]).rfind("data/", 0) != 0) ++firstData;
+    EXPECT_EQ(ReadWholeFile(kInstallLogFile), "write file error 681 " + InstalledFile("D:\\mv", firstData) + "\r\n");
+    EXPECT_EQ(Starts().size(), 1u) << "the start report only";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// What an install reports: complete only when every file and the uninstall data were written,
+// What an install reports: complete only when it committed with every file written,
 // the exit status each outcome gives in either mode, and the log line of a file left unwritten.
 #include "driver/silent_install.h"
 #include "engine/install_outcome.h"
@@ -19,7 +19,7 @@ TEST(InstallOutcome, CompleteOnlyWithEveryFileAndTheDataFileAndEachOutcomeHasIts
     const UnwrittenFiles one = {{"C:\\mv\\movani.exe", 32}};
     struct Case {
         const UnwrittenFiles* unwritten;
-        bool dataWritten;
+        bool committed;
         InstallOutcome outcome;
         int silentStatus;
     } cases[] = {
@@ -29,8 +29,8 @@ TEST(InstallOutcome, CompleteOnlyWithEveryFileAndTheDataFileAndEachOutcomeHasIts
         {&one, false, InstallOutcome::Incomplete, 3},
     };
     for (const Case& c : cases) {
-        InstallOutcome outcome = JudgeInstall(*c.unwritten, c.dataWritten);
-        EXPECT_EQ(outcome, c.outcome) << c.unwritten->size() << " " << c.dataWritten;
+        InstallOutcome outcome = JudgeInstall(*c.unwritten, c.committed);
+        EXPECT_EQ(outcome, c.outcome) << c.unwritten->size() << " " << c.committed;
         EXPECT_EQ(ExitStatusFor(outcome), c.silentStatus);
     }
     EXPECT_EQ(ExitStatusFor(InstallOutcome::Refused), 2);

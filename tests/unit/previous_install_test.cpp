@@ -1,3 +1,4 @@
+#include "engine/install_transaction.h"
 #include "engine/previous_install.h"
 #include "tests/support/installed_state.h"
 #include "tests/support/test_folder.h"
@@ -96,10 +97,15 @@ protected:
     void SetUp() override { std::strcpy(installState.installDir, folder_.Path().c_str()); }
     void TearDown() override { ResetInstallState(); }
 
+    // Both steps as an install runs them, committed.
     void Remove()
     {
-        RemovePreviousDesktopShortcuts(installState.installDir);
-        RemovePreviousUninstallEntry(folder_.Path().c_str());
+        InstallTransaction tx((folder_ / "install").c_str());
+        UnwrittenFile failed;
+        ASSERT_TRUE(tx.Begin(&failed)) << failed.path << " " << failed.error;
+        EXPECT_TRUE(RemovePreviousDesktopShortcuts(installState.installDir, tx));
+        EXPECT_TRUE(RemovePreviousUninstallEntry(folder_.Path().c_str(), tx));
+        EXPECT_TRUE(tx.Commit());
     }
     static std::string Desktop(const std::string& name)
     {

@@ -1,5 +1,6 @@
 #include "engine/edition.h"
 #include "engine/install_log.h"
+#include "engine/install_transaction.h"
 #include "engine/registration.h"
 #include "tests/support/expected_install.h"
 #include "tests/support/installed_state.h"
@@ -90,7 +91,7 @@ TEST_F(RegistryWrites, KeyThatCannotBeMadeIsLoggedWithTheRegistryErrorCodes)
               ERROR_SUCCESS);
     RegCloseKey(parent);
     SetLastError(12345);
-    EXPECT_TRUE(WriteRegistryString("HKCU", (std::string(kTestKey) + "\\child").c_str(), "v", "data"));
+    EXPECT_FALSE(WriteRegistryString("HKCU", (std::string(kTestKey) + "\\child").c_str(), "v", "data"));
     EXPECT_EQ(ReadWholeFile(kInstallLogFile),
               "create key error 1021\r\nset key error 6\r\n" + ExpectedValueLogLines("data", 4))
         << "1021: a volatile key takes no lasting subkey; 6: no key to store into";
@@ -100,7 +101,7 @@ TEST_F(RegistryWrites, KeyThatCannotBeMadeIsLoggedWithTheRegistryErrorCodes)
 TEST_F(RegistryWrites, DataTooLongForTheBufferIsNotStored)
 {
     std::string longData(1024, 'x');
-    EXPECT_TRUE(WriteRegistryString("HKCU", kTestKey, "long", longData.c_str()));
+    EXPECT_FALSE(WriteRegistryString("HKCU", kTestKey, "long", longData.c_str()));
     EXPECT_FALSE(ReadRegistryString(HKEY_CURRENT_USER, kTestKey, "long").found);
     EXPECT_EQ(ReadWholeFile(kInstallLogFile),
               "set key error 122\r\nvalue data: " + longData + "\r\nlen :1024\r\nvalue data wbuffer: \r\nlen :0\r\n");
@@ -134,6 +135,16 @@ protected:
             RegCloseKey(run);
         }
     }
+    // The step as an install runs it, committed; the transaction keeps its journal in a scratch folder.
+    static void Register()
+    {
+        TestFolder scratch("registration");
+        InstallTransaction tx((scratch / "install").c_str());
+        UnwrittenFile failed;
+        ASSERT_TRUE(tx.Begin(&failed));
+        EXPECT_TRUE(RegisterClient(installState.installDir, tx));
+        EXPECT_TRUE(tx.Commit());
+    }
     static void ExpectValues(const std::vector<ExpectedValue>& values)
     {
         std::string log;
@@ -148,7 +159,7 @@ protected:
 TEST_F(Registration, AutoRunAddsTheQuotedRunValue)
 {
     installState.autoRun = true;
-    RegisterClient(installState.installDir);
+    Register();
     auto values = ExpectedRegistration(installState.installDir, true);
     ASSERT_EQ(values.size(), 11u);
     ExpectValues(values);
@@ -159,7 +170,7 @@ TEST_F(Registration, AutoRunAddsTheQuotedRunValue)
 TEST_F(Registration, WithoutAutoRunNoRunValue)
 {
     installState.autoRun = false;
-    RegisterClient(installState.installDir);
+    Register();
     ExpectValues(ExpectedRegistration(installState.installDir, false));
     EXPECT_FALSE(ReadRegistryString(HKEY_LOCAL_MACHINE, kRunKeyPath, "movani").found);
 }
@@ -171,7 +182,7 @@ TEST_F(Registration, ValuesThatDoNotFitAreLeftOut)
     std::string folder = "D:\\" + std::string(247, 'f');
     std::strcpy(installState.installDir, folder.c_str());
     installState.autoRun = true;
-    RegisterClient(installState.installDir);
+    Register();
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, "InstallLocation").text, folder);
     for (const char* name : {"UninstallString", "QuietUninstallString", "DisplayIcon"})
         EXPECT_FALSE(ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, name).found) << name;

@@ -65,11 +65,13 @@ TEST_F(UsageReports, InstallReportRunsTheInstalledCollectorWithTheVendorKeyCode)
     for (char& c : slashForm)
         if (c == '\\') c = '/';
 
-    SendInstallReport(slashForm.c_str());
+    EXPECT_FALSE(VendorKeyPresent());
+    SendInstallReport(slashForm.c_str(), VendorKeyPresent());
     HKEY vendor;
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, EditionConstants::vendorKeyPath, &vendor), ERROR_SUCCESS);
     RegCloseKey(vendor);
-    SendInstallReport(slashForm.c_str());
+    EXPECT_TRUE(VendorKeyPresent());
+    SendInstallReport(slashForm.c_str(), VendorKeyPresent());
 
     auto starts = Starts();
     ASSERT_EQ(starts.size(), 2u);

@@ -1,0 +1,242 @@
+// Updates that cannot finish, each over an install made to look older with a user's settings
+// file in config\: the earlier install stays as it was, every byte of it, with its uninstall
+// entry, vendor value and desktop shortcut; and a setup killed at any moment is finished by the
+// next run into the folder.
+#include "engine/payload.h"
+#include "tests/e2e/install_checks.h"
+#include "tests/support/expected_install.h"
+#include "tests/support/installed_state.h"
+#include "tests/support/setup_build.h"
+#include "tests/support/setup_run.h"
+#include "tests/support/stub_log.h"
+#include "tests/support/test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kStubLog[] = "C:\\stub.log";
+const char kShortcutName[] = "莫瓦_Ondravel专版.lnk";
+
+// Every name below folder with its bytes ("<dir>" for a folder, "<ro>" after a read-only file's).
+void ListTree(const std::string& folder, const std::string& relative, std::map<std::string, std::string>& out)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out[relative + name] = "<dir>";
+            ListTree(folder + "\\" + name, relative + name + "\\", out);
+        } else {
+            out[relative + name] =
+                ReadWholeFile(folder + "\\" + name) + (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? "<ro>" : "");
+        }
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+}
+
+// What an update may not change when it cannot finish: the folder, byte for byte, the uninstall
+// entry, the vendor value and the desktop shortcut.
+struct EarlierInstall {
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::wstring> entry;
+    RegistryString vendor;
+    std::string shortcut;
+
+    static EarlierInstall Of(const std::string& folder)
+    {
+        EarlierInstall earlier;
+        ListTree(folder, "", earlier.files);
+        for (const auto& name : RegistryValueNames(HKEY_LOCAL_MACHINE, kUninstallEntryKey))
+            earlier.entry[name] = ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, name).wide;
+        earlier.vendor = ReadRegistryString(HKEY_LOCAL_MACHINE, kVendorKey, "path");
+        earlier.shortcut = ReadWholeFile(DesktopFile(kShortcutName));
+        return earlier;
+    }
+    void ExpectUnchanged(const std::string& folder, const char* what) const
+    {
+        EarlierInstall now = Of(folder);
+        EXPECT_TRUE(now.files == files) << what << ": the folder changed";
+        for (const auto& [name, bytes] : files)
+            if (now.files.count(name) == 0 || now.files.at(name) != bytes) ADD_FAILURE() << what << ": " << name;
+        for (const auto& [name, bytes] : now.files)
+            if (files.count(name) == 0) ADD_FAILURE() << what << ": a new name " << name;
+        EXPECT_TRUE(now.entry == entry) << what << ": the uninstall entry changed";
+        EXPECT_TRUE(now.vendor.found && now.vendor.wide == vendor.wide && now.vendor.type == vendor.type) << what;
+        EXPECT_FALSE(shortcut.empty()) << what;
+        EXPECT_EQ(now.shortcut, shortcut) << what << ": the desktop shortcut changed";
+    }
+};
+
+// An install into folder, then every client file changed in place to look like an older version
+// (its size kept) and a settings file of the user's in config\.
+void MakeOlderInstall(const std::string& folder)
+{
+    ASSERT_EQ(RunSetup("/verysilent x " + folder), 1);
+    for (int i = 0; i < PayloadCatalogue.count; ++i) {
+        HANDLE file = CreateFileA(InstalledFile(folder, i).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << PayloadCatalogue.slots[i];
+        DWORD size = GetFileSize(file, nullptr), written = 0;
+        const char older[] = "older!";
+        WriteFile(file, older, size < 6 ? size : 6, &written, nullptr);
+        CloseHandle(file);
+    }
+    ASSERT_TRUE(WriteWholeFile(folder + "\\config\\user.cfg", "the user's settings"));
+}
+
+// No name of the setup's own (staging, backup, journal, side files) is left in folder.
+void ExpectNoNameOfTheSetup(const std::string& folder, const char* what)
+{
+    std::map<std::string, std::string> files;
+    ListTree(folder, "", files);
+    for (const auto& [name, bytes] : files)
+        if (name.find("~mv") != std::string::npos) ADD_FAILURE() << what << ": " << name << " was left";
+}
+
+// The install log's last line, with its line end.
+std::string InstallLogTail()
+{
+    std::string log = ReadWholeFile(kInstallLogFile);
+    if (log.size() < 3) return log;
+    std::size_t last = log.rfind("\r\n", log.size() - 3);
+    return last == std::string::npos ? log : log.substr(last + 2);
+}
+
+class Update : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteFileA(kStubLog); SetStubLog(kStubLog); }
+    static std::vector<StubStart> Starts() { return ReadStubLog(kStubLog); }
+};
+
+// (a) A client file held open with no sharing cannot be replaced: the whole update is undone.
+TEST_F(Update, HeldClientFileLeavesTheEarlierInstallAsItWas)
+{
+    MakeOlderInstall("D:\\mv");
+    const EarlierInstall earlier = EarlierInstall::Of("D:\\mv");
+    DeleteFileA(kStubLog);
+    const std::string heldPath = InstalledFile("D:\\mv", CatalogueIndex("mvcore.dll"));
+    HANDLE held = CreateFileA(heldPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 3);
+    CloseHandle(held);
+    earlier.ExpectUnchanged("D:\\mv", "held file");
+    const std::string tail = InstallLogTail();
+    EXPECT_EQ(tail.rfind("write file error ", 0), 0u) << tail;
+    EXPECT_NE(tail.find(" " + heldPath + "\r\n"), std::string::npos) << tail;
+    auto starts = Starts();
+    ASSERT_EQ(starts.size(), 1u) << "the start report only: no install report for an update that was undone";
+
+    ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1) << "with the file free again";
+    ExpectCompleteInstall("D:\\mv");
+    EXPECT_FALSE(FileExists("D:\\mv\\config\\user.cfg")) << "a whole update clears config\\ as every update does";
+    ExpectNoNameOfTheSetup("D:\\mv", "second run");
+}
+
+// (b) tests/e2e/fixtures/Update.DriveWithoutRoomLeavesTheEarlierInstallAsItWas.sh mounts a
+// 40 MiB tmpfs as E:. The client (about 22 MB) fits once, but not a second time beside itself.
+TEST_F(Update, DriveWithoutRoomLeavesTheEarlierInstallAsItWas)
+{
+    if (!DirectoryExists("E:\\")) GTEST_SKIP() << "no small drive E: (the fixture could not mount a tmpfs)";
+    MakeOlderInstall("E:\\mv");
+    const EarlierInstall earlier = EarlierInstall::Of("E:\\mv");
+    ULARGE_INTEGER free = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, nullptr, &free));
+    ASSERT_LT(free.QuadPart, 21ull << 20) << "room for a second copy";
+    EXPECT_EQ(RunSetup("/verysilent x E:\\mv"), 3);
+    earlier.ExpectUnchanged("E:\\mv", "full drive");
+    const std::string tail = InstallLogTail();
+    EXPECT_EQ(tail.rfind("write file error 112 E:\\mv\\", 0), 0u) << tail;
+    ULARGE_INTEGER after = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("E:\\", nullptr, nullptr, &after));
+    EXPECT_EQ(after.QuadPart, free.QuadPart) << "the staged files are gone";
+}
+
+// A registry value that cannot be stored makes the install incomplete: the files, the entry
+// and the shortcut go back too. The vendor key is made volatile here, and a volatile key takes
+// no lasting subkey.
+TEST_F(Update, RegistryWriteThatFailsUndoesTheWholeUpdate)
+{
+    MakeOlderInstall("D:\\mv");
+    const EarlierInstall earlier = EarlierInstall::Of("D:\\mv");
+    ASSERT_EQ(RegistryValueNames(HKEY_LOCAL_MACHINE, kVendorKey).size(), 1u);
+    // The vendor key's parent again, volatile: the setup cannot make the vendor key below it.
+    const REGSAM view = SetupUnderTest().registryView;
+    const std::string parent = std::string(kVendorKey).substr(0, std::string(kVendorKey).rfind('\\'));
+    ASSERT_EQ(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kVendorKey, view, 0), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), view, 0), ERROR_SUCCESS);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, parent.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS | view,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    DeleteFileA(kStubLog);
+
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 3);
+    EarlierInstall now = EarlierInstall::Of("D:\\mv");
+    EXPECT_TRUE(now.files == earlier.files) << "the folder changed";
+    EXPECT_TRUE(now.entry == earlier.entry) << "the uninstall entry changed";
+    EXPECT_EQ(now.shortcut, earlier.shortcut);
+    EXPECT_FALSE(now.vendor.found);
+    EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, parent));
+    EXPECT_NE(ReadWholeFile(kInstallLogFile).find("create key error 1021\r\n"), std::string::npos);
+    EXPECT_EQ(Starts().size(), 1u) << "the start report only: no install report for an update that was undone";
+}
+
+// (d) A setup killed at each moment of an update; the next run finishes what it left and installs.
+TEST_F(Update, SetupKilledAtAnyMomentIsFinishedByTheNextRun)
+{
+    // Many settings files widen the moments of the cleanup and of the backup's removal.
+    auto plantSettings = [] {
+        CreateDirectoryA("D:\\mv\\config", nullptr);
+        for (int i = 0; i < 1500; ++i) WriteWholeFile("D:\\mv\\config\\setting" + std::to_string(i) + ".cfg", "mine");
+    };
+    auto journalHas = [](const char* word) {
+        return ReadWholeFile("D:\\mv\\~mvjournal.tmp").find(word) != std::string::npos;
+    };
+    auto backupUsed = [] { return FileExists("D:\\mv\\~mvback00\\00010"); };
+    auto staging = [] { return FileExists(InstalledFile("D:\\mv\\~mvstage00", 0)); };
+    struct Moment {
+        const char* what;
+        std::function<bool()> reached;
+    } moments[] = {
+        {"while the client is staged", staging},
+        {"staged, before the commit", [&] { return journalHas("\nstaged\n"); }},
+        {"while the cleanup sets files aside", backupUsed},
+        {"client files and data file in place", [&] { return journalHas("file-made "); }},
+        {"committed, while the backup is removed", [&] { return journalHas("\ncommitted\n"); }},
+    };
+    MakeOlderInstall("D:\\mv");
+    for (const auto& moment : moments) {
+        plantSettings();
+        bool killed = false;
+        for (int attempt = 0; attempt < 3 && !killed; ++attempt) {
+            StartedSetup setup("/verysilent x D:\\mv");
+            ASSERT_TRUE(setup.Started());
+            while (setup.Running() && !moment.reached()) Sleep(1);
+            killed = setup.Running();
+            setup.Kill();
+            if (!killed) plantSettings();
+        }
+        EXPECT_TRUE(killed) << "never killed " << moment.what;
+        ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1) << moment.what;
+        ExpectCompleteInstall("D:\\mv");
+        EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData()) << moment.what;
+        ExpectRegistration("D:\\mv");
+        ExpectShortcut({DesktopFile(kShortcutName), "D:\\mv\\movani.exe"});
+        ExpectNoNameOfTheSetup("D:\\mv", moment.what);
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA("D:\\mv\\config\\setting*", &data);
+        EXPECT_EQ(find, INVALID_HANDLE_VALUE) << moment.what << ": config\\ is cleared by the whole update";
+        if (find != INVALID_HANDLE_VALUE) FindClose(find);
+    }
+}
+
+} // namespace
