@@ -263,6 +263,8 @@ bool InstallTransaction::MakeOwnFolder(const char* prefix, JournalRecord::Kind k
 
 bool InstallTransaction::Begin(UnwrittenFile* failed, bool* refused)
 {
+    bool refusedHere = false;
+    if (!refused) refused = &refusedHere;
     *refused = false;
     auto fail = [&](const std::string& path) {
         *failed = {path, platform::LastErrorCode()};

@@ -52,7 +52,7 @@ public:
     // staging and backup folder, each held too. False, with the path that failed in *failed,
     // when any of that cannot be made; what this run made is then removed again. *refused when
     // a link stands where the folder or one above it was checked: nothing was made through it.
-    bool Begin(UnwrittenFile* failed, bool* refused);
+    bool Begin(UnwrittenFile* failed, bool* refused = nullptr);
     // The staging folder, "\" separators, no trailing one.
     const std::string& StagingFolder() const { return staging_; }
     // Every client file is whole in the staging folder.

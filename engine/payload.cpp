@@ -2,6 +2,7 @@
 
 #include "engine/file_helpers.h"
 #include "engine/folder_rules.h"
+#include "engine/held_install_folder.h"
 #include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "platform/file_system.h"
@@ -103,6 +104,9 @@ std::size_t FolderPartLength(const char* entry)
 bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
 {
     std::vector<FolderChange> changes;
+    // A listed file below a listed folder is set aside only from that real folder, held until the
+    // changes are made: never through a link there (Wine cannot remove one to a folder).
+    std::vector<platform::HeldFolder> entered;
     for (std::int32_t i = 0; i < CleanupList.count; ++i) {
         const char* entry = CleanupList.slots[i];
         if (entry[0] == '/') ++entry;
@@ -111,6 +115,16 @@ bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
             path.pop_back();
             PlanClearing(path, changes);
             continue;
+        }
+        if (std::size_t folderPart = FolderPartLength(entry); folderPart > 0) {
+            platform::HeldFolder parent;
+            std::int32_t error = 0;
+            std::string sub = std::string(folder) + "\\" + BackslashEntry(entry).substr(0, folderPart - 1);
+            bool cleared = false; // the folder is cleared whole already: its files go with it
+            for (const FolderChange& change : changes)
+                cleared = cleared || (change.kind == FolderChange::Kind::RemoveFolder && change.path == sub);
+            if (cleared || !EnterFolder(sub.c_str(), parent, &error)) continue;
+            entered.push_back(std::move(parent));
         }
         std::uint32_t attributes = platform::GetAttributes(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsReadOnlyFile(attributes))
@@ -171,6 +185,7 @@ bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
 {
     std::vector<FolderChange> changes;
     std::vector<std::string> foldersReady;
+    std::vector<platform::HeldFolder> entered;
     for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
         const std::string entry = BackslashEntry(PayloadCatalogue.slots[i]);
         const std::string path = std::string(folder) + "\\" + entry;
@@ -187,6 +202,15 @@ bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
             } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 unwritten.push_back({path, (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kStoppedOnLink : ERROR_DIRECTORY});
                 return false;
+            } else {
+                // An existing folder is held until the files are in place: nobody swaps it for a link.
+                platform::HeldFolder held;
+                std::int32_t error = 0;
+                if (!EnterFolder(sub.c_str(), held, &error)) {
+                    unwritten.push_back({path, error});
+                    return false;
+                }
+                entered.push_back(std::move(held));
             }
             foldersReady.push_back(sub);
         }

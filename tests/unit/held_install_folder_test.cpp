@@ -1,4 +1,5 @@
 #include "engine/held_install_folder.h"
+#include "engine/install_transaction.h"
 #include "engine/payload.h"
 #include "tests/support/folder_security.h"
 #include "tests/support/test_folder.h"
@@ -102,8 +103,9 @@ TEST(InstallFolderHold, IsReachedWithoutLinksLooksAtEveryExistingFolderOnTheWay)
     for (const Case& c : cases) EXPECT_EQ(IsReachedWithoutLinks(c.folder.c_str()), c.reached) << c.folder;
 }
 
-// The cleanup deletes nothing through a link: not below a link at the install folder's name, and
-// not a listed file below a listed folder that is a link (which Wine cannot remove).
+// The cleanup deletes nothing through a link: not below a link at the install folder's name (the
+// install is refused before anything is made), and not a listed file below a listed folder that
+// is a link (which Wine cannot remove).
 TEST(DeleteCleanupList, DeletesNothingThroughALink)
 {
     TestFolder folder("cleanup-links");
@@ -121,36 +123,54 @@ TEST(DeleteCleanupList, DeletesNothingThroughALink)
     PlantedLink linkedFolder(folder / "linked", outside);
     ASSERT_TRUE(log.Made() && linkedFolder.Made());
 
-    DeleteCleanupList((folder.Path() + "\\linked/").c_str());
-    DeleteCleanupList((mv + "/").c_str());
+    {
+        InstallTransaction linked((folder / "linked").c_str());
+        UnwrittenFile failed;
+        bool refused = false;
+        EXPECT_FALSE(linked.Begin(&failed, &refused));
+        EXPECT_TRUE(refused);
+    }
+    InstallTransaction tx(mv.c_str());
+    UnwrittenFile failed;
+    bool refused = false;
+    ASSERT_TRUE(tx.Begin(&failed, &refused)) << failed.path << " " << failed.error;
+    EXPECT_TRUE(DeleteCleanupList(mv.c_str(), tx));
+    EXPECT_TRUE(tx.Commit());
 
     for (const char* name : {"install.log", "update.tmp", "uninstall.dat", "config\\keep.cfg"})
         EXPECT_EQ(ReadWholeFile(outside + "\\" + name), "outside") << name;
+    EXPECT_EQ(Names(outside).size(), 4u);
     EXPECT_FALSE(DirectoryExists(mv + "\\tmp"));
     EXPECT_FALSE(FileExists(mv + "\\uninst.exe"));
 }
 
-// No file goes below an install folder that is a link, or a file: each is recorded unwritten, with
-// ERROR_STOPPED_ON_SYMLINK or ERROR_PATH_NOT_FOUND, and nothing is made where the link points.
-TEST(ExtractPayload, WritesNothingUnlessTheFolderIsARealOne)
+// No install begins in a folder that is a link, or a file: the first is refused, the second fails
+// with ERROR_DIRECTORY, and nothing is made where the link points or beside the file.
+TEST(InstallTransaction, BeginsOnlyInARealFolder)
 {
-    TestFolder folder("extract-links");
+    TestFolder folder("begin-links");
     ASSERT_TRUE(CreateDirectoryA((folder / "victim").c_str(), nullptr));
     ASSERT_TRUE(WriteWholeFile(folder / "file", "a file"));
     PlantedLink link(folder / "link", folder / "victim");
     ASSERT_TRUE(link.Made());
     struct Case {
         const char* name;
+        bool refused;
         std::int32_t error;
     };
-    for (const Case& c : {Case{"link", 681}, Case{"file", ERROR_PATH_NOT_FOUND}}) {
-        UnwrittenFiles unwritten;
-        ExtractPayload((folder / c.name + "/").c_str(), unwritten);
-        ASSERT_EQ(unwritten.size(), static_cast<std::size_t>(PayloadCatalogue.count)) << c.name;
-        for (const UnwrittenFile& file : unwritten) EXPECT_EQ(file.error, c.error) << file.path;
+    for (const Case& c : {Case{"link", true, 0}, Case{"file", false, ERROR_DIRECTORY}}) {
+        InstallTransaction tx((folder / c.name).c_str());
+        UnwrittenFile failed;
+        bool refused = false;
+        EXPECT_FALSE(tx.Begin(&failed, &refused)) << c.name;
+        EXPECT_EQ(refused, c.refused) << c.name;
+        if (!c.refused) {
+            EXPECT_EQ(failed.error, c.error) << c.name;
+        }
     }
     EXPECT_TRUE(Names(folder / "victim").empty());
     EXPECT_EQ(ReadWholeFile(folder / "file"), "a file");
+    EXPECT_EQ(Names(folder.Path()).size(), 3u);
 }
 
 } // namespace
