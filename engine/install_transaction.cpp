@@ -55,9 +55,9 @@ std::string WithoutTrailingSeparator(std::string key)
     return key;
 }
 
-// The key and each key above it, outermost first, split on the UTF-16 text: a GBK character's
-// second byte may be 0x5C without being a separator.
-std::vector<std::string> KeyAndParents(const std::string& key)
+// The path (a key or a folder) and each one above it, outermost first, split on the UTF-16
+// text: a GBK character's second byte may be 0x5C without being a separator.
+std::vector<std::string> PathAndParents(const std::string& key)
 {
     std::vector<std::string> keys;
     wchar_t wide[kRegistryTextUnits];
@@ -259,10 +259,15 @@ bool InstallTransaction::MakeOwnFolder(const char* prefix, JournalRecord::Kind k
 
 bool InstallTransaction::Begin(UnwrittenFile* failed)
 {
+    std::vector<std::string> made;
+    auto removeMade = [&] {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
+    };
     auto fail = [&](const std::string& path) {
         *failed = {path, platform::LastErrorCode()};
         if (failed->error == 0) failed->error = ERROR_ACCESS_DENIED;
         RollBack();
+        removeMade(); // also when the journal could not say that it made them
         return false;
     };
     if (!FinishInterruptedInstall(folder_)) {
@@ -271,25 +276,21 @@ bool InstallTransaction::Begin(UnwrittenFile* failed)
     }
     // The install folder and every missing folder above it, outermost first; each one made
     // here is removed again should the install not complete.
-    std::vector<std::string> made;
-    for (std::size_t at = folder_.find('\\', 3);; at = folder_.find('\\', at + 1)) {
-        std::string level = folder_.substr(0, at);
-        if (!Exists(level)) {
-            if (!platform::MakeDirectory(level.c_str())) {
-                *failed = {level, platform::LastErrorCode()};
-                for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
-                return false;
-            }
-            made.push_back(level);
+    for (const std::string& level : PathAndParents(folder_)) {
+        if (level.size() <= 3 || Exists(level)) continue; // the drive
+        if (!platform::MakeDirectory(level.c_str())) {
+            *failed = {level, platform::LastErrorCode()};
+            removeMade();
+            return false;
         }
-        if (at == std::string::npos) break;
+        made.push_back(level);
     }
     bool realFolder = IsRealFolder(Attributes(folder_));
     if (realFolder) journal_ = platform::CreateNewLogFile(journalPath_.c_str());
     if (!journal_) {
         *failed = {realFolder ? journalPath_ : folder_, realFolder ? platform::LastErrorCode() : ERROR_DIRECTORY};
         if (failed->error == 0) failed->error = ERROR_ACCESS_DENIED;
-        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
+        removeMade();
         return false;
     }
     open_ = true;
@@ -384,7 +385,7 @@ bool InstallTransaction::KeepValues(const std::vector<RegistryValueName>& values
     std::vector<JournalRecord> kept;
     for (const auto& value : values) {
         std::string key = WithoutTrailingSeparator(value.key);
-        for (const std::string& level : KeyAndParents(key)) {
+        for (const std::string& level : PathAndParents(key)) {
             JournalRecord made = JournalRecord(Kind::KeyMade, level);
             bool noted = false;
             for (const auto& record : keysMade) noted = noted || record == made;
