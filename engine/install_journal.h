@@ -5,6 +5,7 @@
 // they are undone. The transaction (engine/install_transaction.h) does the file system work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,9 @@
 inline constexpr char kJournalName[] = "~mvjournal.tmp";
 inline constexpr char kStagingPrefix[] = "~mvstage";
 inline constexpr char kBackupPrefix[] = "~mvback";
+// The longest name of the setup's own below the install folder ("~mvback00\00000"), which the
+// install folder must leave room for as it does for the client's files.
+inline constexpr std::size_t kLongestOwnName = 15;
 
 struct JournalRecord {
     enum class Kind {

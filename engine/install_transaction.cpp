@@ -55,9 +55,9 @@ std::string WithoutTrailingSeparator(std::string key)
     return key;
 }
 
-// The key and each key above it, outermost first, split on the UTF-16 text: a GBK character's
-// second byte may be 0x5C without being a separator.
-std::vector<std::string> KeyAndParents(const std::string& key)
+// The path (a key or a folder) and each one above it, outermost first, split on the UTF-16
+// text: a GBK character's second byte may be 0x5C without being a separator.
+std::vector<std::string> PathAndParents(const std::string& key)
 {
     std::vector<std::string> keys;
     wchar_t wide[kRegistryTextUnits];
@@ -266,31 +266,29 @@ bool InstallTransaction::Begin(UnwrittenFile* failed, bool* refused)
     bool refusedHere = false;
     if (!refused) refused = &refusedHere;
     *refused = false;
+    std::vector<std::string> made;
+    auto removeMade = [&] {
+        folderHold_.Release(); // a held folder cannot be removed
+        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
+    };
     auto fail = [&](const std::string& path) {
         *failed = {path, platform::LastErrorCode()};
         if (failed->error == 0) failed->error = ERROR_ACCESS_DENIED;
         RollBack();
+        removeMade(); // also when the journal could not say that it made them
         return false;
     };
     // The install folder and every missing folder above it, outermost first, closed to ordinary
     // users; each one made here is removed again should the install not complete.
-    std::vector<std::string> made;
-    auto removeMade = [&] {
-        folderHold_.Release();
-        for (auto it = made.rbegin(); it != made.rend(); ++it) platform::RemoveEmptyDirectory(it->c_str());
-    };
-    for (std::size_t at = folder_.find('\\', 3);; at = folder_.find('\\', at + 1)) {
-        std::string level = folder_.substr(0, at);
-        if (!Exists(level)) {
-            if (platform::MakeProtectedDirectory(level.c_str())) {
-                made.push_back(level);
-            } else if (platform::LastErrorCode() != ERROR_ALREADY_EXISTS) { // one made meanwhile is checked below
-                *failed = {level, platform::LastErrorCode()};
-                removeMade();
-                return false;
-            }
+    for (const std::string& level : PathAndParents(folder_)) {
+        if (level.size() <= 3 || Exists(level)) continue; // the drive
+        if (platform::MakeProtectedDirectory(level.c_str())) {
+            made.push_back(level);
+        } else if (platform::LastErrorCode() != ERROR_ALREADY_EXISTS) { // one made meanwhile is checked below
+            *failed = {level, platform::LastErrorCode()};
+            removeMade();
+            return false;
         }
-        if (at == std::string::npos) break;
     }
     // From here to the end, nobody renames the folder or one above it, or puts a link there.
     switch (folderHold_.Take(folder_.c_str())) {
@@ -410,7 +408,7 @@ bool InstallTransaction::KeepValues(const std::vector<RegistryValueName>& values
     std::vector<JournalRecord> kept;
     for (const auto& value : values) {
         std::string key = WithoutTrailingSeparator(value.key);
-        for (const std::string& level : KeyAndParents(key)) {
+        for (const std::string& level : PathAndParents(key)) {
             JournalRecord made = JournalRecord(Kind::KeyMade, level);
             bool noted = false;
             for (const auto& record : keysMade) noted = noted || record == made;

@@ -1,62 +1,17 @@
 #include "engine/payload.h"
 
 #include "engine/file_helpers.h"
-#include "engine/folder_rules.h"
 #include "engine/held_install_folder.h"
 #include "engine/install_transaction.h"
-#include "engine/path_text.h"
 #include "platform/file_system.h"
 #include "platform/resource_file.h"
-#include "platform/text_conversion.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr std::int32_t kStoppedOnLink = 681; // ERROR_STOPPED_ON_SYMLINK: a link no file may pass
-
-bool IsLinkOrMissing(std::uint32_t attributes, bool* missing)
-{
-    *missing = attributes == INVALID_FILE_ATTRIBUTES;
-    return !*missing && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// Makes folder (below the install folder) a real folder: a link planted under its name is
-// removed and never entered. False, with *error, when no real folder can stand there.
-bool MakeRealFolder(const char* folder, std::int32_t* error)
-{
-    bool missing = false;
-    if (IsLinkOrMissing(platform::GetAttributes(folder), &missing)) {
-        // Wine: a link to a folder cannot be removed; it then stays, and nothing goes below it.
-        platform::RemoveEmptyDirectory(folder);
-        IsLinkOrMissing(platform::GetAttributes(folder), &missing);
-    }
-    if (missing) platform::MakeDirectory(folder);
-    std::uint32_t attributes = platform::GetAttributes(folder);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    *error = attributes == INVALID_FILE_ATTRIBUTES ? platform::LastErrorCode() : kStoppedOnLink;
-    return false;
-}
-
-// Every folder of entry below the install folder, made real from the top down, so that no
-// step creates or writes anything behind a link planted in the install folder.
-bool PrepareEntryFolders(const char* folder, const char* entry, std::int32_t* error)
-{
-    for (const char* slash = std::strchr(entry, '/'); slash; slash = std::strchr(slash + 1, '/')) {
-        char sub[kPathBufferSize] = {};
-        std::size_t length = std::strlen(folder) + static_cast<std::size_t>(slash - entry);
-        if (length >= kPathBufferSize) {
-            *error = ERROR_FILENAME_EXCED_RANGE;
-            return false;
-        }
-        std::memcpy(sub, folder, std::strlen(folder));
-        std::memcpy(sub + std::strlen(folder), entry, static_cast<std::size_t>(slash - entry));
-        if (!MakeRealFolder(sub, error)) return false;
-    }
-    return true;
-}
 
 bool IsReadOnlyFile(std::uint32_t attributes)
 {
@@ -93,12 +48,6 @@ std::string BackslashEntry(const char* entry)
     return text;
 }
 
-std::size_t FolderPartLength(const char* entry)
-{
-    const char* last = std::strrchr(entry, '/');
-    return last ? static_cast<std::size_t>(last - entry + 1) : 0;
-}
-
 } // namespace
 
 bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
@@ -116,7 +65,8 @@ bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
             PlanClearing(path, changes);
             continue;
         }
-        if (std::size_t folderPart = FolderPartLength(entry); folderPart > 0) {
+        if (const char* last = std::strrchr(entry, '/')) {
+            std::size_t folderPart = static_cast<std::size_t>(last - entry + 1);
             platform::HeldFolder parent;
             std::int32_t error = 0;
             std::string sub = std::string(folder) + "\\" + BackslashEntry(entry).substr(0, folderPart - 1);
@@ -133,32 +83,21 @@ bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
     return tx.Apply(changes, false);
 }
 
+std::string StagedName(std::int32_t i)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "%03d", static_cast<int>(i));
+    return name;
+}
+
 bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
 {
     platform::ResourceFileReader reader; // one open of setup.exe and one buffer for every file
-    const char* preparedFolder = nullptr; // the catalogue keeps each folder's files together
-    std::size_t preparedLength = 0;
     for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
-        const char* entry = PayloadCatalogue.slots[i];
-        char path[kPathBufferSize];
+        const std::string path = std::string(folder) + "\\" + StagedName(i);
         std::int32_t error = 0;
-        if (!JoinPath(path, folder, entry)) {
-            unwritten.push_back({std::string(folder) + entry, ERROR_FILENAME_EXCED_RANGE});
-            return false;
-        }
-        std::size_t folderLength = FolderPartLength(entry);
-        bool prepared = folderLength == 0 || (preparedFolder && folderLength == preparedLength &&
-                                              std::strncmp(entry, preparedFolder, folderLength) == 0);
-        if (!prepared) {
-            if (!PrepareEntryFolders(folder, entry, &error)) {
-                unwritten.push_back({path, error});
-                return false;
-            }
-            preparedFolder = entry;
-            preparedLength = folderLength;
-        }
         if (!WriteResourceToFile(static_cast<std::uint16_t>(kFirstPayloadResourceId + i), kPayloadResourceType,
-                                 path, reader, &error)) {
+                                 path.c_str(), reader, &error)) {
             unwritten.push_back({path, error});
             return false;
         }
@@ -168,16 +107,11 @@ bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
 
 bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten)
 {
-    std::string staging = tx.StagingFolder() + "\\";
-    char slash[kPathBufferSize];
-    char backslashCopy[kPathBufferSize];
-    bool extracted = CopyPath(slash, staging.c_str()) && ToSlashForm(slash, backslashCopy) && ExtractPayload(slash, unwritten);
-    if (extracted) return tx.MarkStaged();
-    // The log names the file by where it was to go, not by the staging folder.
-    std::string failed = unwritten.empty() ? std::string() : unwritten.back().path;
-    std::size_t stagingLength = std::strlen(slash);
-    if (failed.compare(0, stagingLength, slash) == 0) unwritten.back().path = std::string(folder) + "\\" + failed.substr(stagingLength);
-    if (unwritten.empty()) unwritten.push_back({std::string(folder), ERROR_FILENAME_EXCED_RANGE});
+    if (ExtractPayload(tx.StagingFolder().c_str(), unwritten)) return tx.MarkStaged();
+    // The log names the file by where it was to go, not by its staged name.
+    for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i)
+        if (!unwritten.empty() && unwritten.back().path == tx.StagingFolder() + "\\" + StagedName(i))
+            unwritten.back().path = std::string(folder) + "\\" + BackslashEntry(PayloadCatalogue.slots[i]);
     return false;
 }
 
@@ -214,7 +148,7 @@ bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
             }
             foldersReady.push_back(sub);
         }
-        changes.push_back({FolderChange::Kind::Place, path, tx.StagingFolder() + "\\" + entry});
+        changes.push_back({FolderChange::Kind::Place, path, tx.StagingFolder() + "\\" + StagedName(i)});
     }
     UnwrittenFile failed;
     if (tx.Apply(changes, true, &failed)) return true;

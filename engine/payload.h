@@ -15,7 +15,8 @@ inline constexpr std::int32_t kCleanupEntryCount = 30;
 
 // Entry i is carried as resource IMV 5000 + i; "/" separators, relative to the install folder.
 extern const CountedPathTable<kPayloadFileCount> PayloadCatalogue;
-// Characters of the catalogue's longest entry: an install folder must leave room for it.
+// Characters of the catalogue's longest entry, or of the longest name of the setup's own below
+// the install folder if that is longer: an install folder must leave room for it.
 extern const std::size_t kLongestPayloadEntry;
 // Entries ending with "/" are folders removed whole; the others single files.
 extern const CountedPathTable<kCleanupEntryCount> CleanupList;
@@ -27,9 +28,12 @@ class InstallTransaction;
 // one that cannot be moved (held open), stays where it is, and so do the folders above it; a
 // link to a folder stays too, never entered. False when tx cannot record the changes.
 bool DeleteCleanupList(const char* folder, InstallTransaction& tx);
-// Writes every catalogue entry below folder ("/" form, ending with "/"), each as a new file,
-// never through a link planted there (a link to a folder below it is removed, or nothing goes
-// below it). Stops at the first file that cannot be written whole, which is added to unwritten.
+// The staged name of catalogue entry i: three digits, directly in the staging folder, so that a
+// staged path is never longer than the path the file goes to.
+std::string StagedName(std::int32_t i);
+// Writes every catalogue entry into folder (backslashes, no trailing one), a folder of the
+// setup's own, each whole as a new file under its staged name. Stops at the first file that
+// cannot be written whole, which is added to unwritten.
 bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
 // Writes the whole client into tx's staging folder; a file that cannot be written is added to
 // unwritten under its path in folder (the install folder, backslashes, no trailing one).

@@ -1,3 +1,4 @@
+#include "engine/install_journal.h"
 #include "engine/payload.h"
 
 namespace {
@@ -8,9 +9,10 @@ constexpr const char* kPayloadPaths[] = {
 static_assert(sizeof kPayloadPaths / sizeof kPayloadPaths[0] == kPayloadFileCount,
               "the catalogue and the IMV resources must name the same 107 files");
 
+// The staging and backup names count too: the install writes below the folder under them.
 consteval std::size_t LongestEntry()
 {
-    std::size_t longest = 0;
+    std::size_t longest = kLongestOwnName;
     for (const char* path : kPayloadPaths) {
         std::size_t length = 0;
         while (path[length] != '\0') ++length;

@@ -353,8 +353,8 @@ TEST_F(WizardPages, TwoClicksOnCustomInstallOpenOnePage)
     EXPECT_FALSE(IsWindowVisible(welcome));
 }
 
-// A client file held open cannot be replaced: the wizard says the install did not complete,
-// starts no client and ends with status 3.
+// A client file held open cannot be replaced: the install is undone, and the wizard says it did
+// not complete, starts no client and ends with status 3.
 TEST_F(WizardPages, HeldFileGivesTheIncompleteNoticeAndStatusThree)
 {
     const std::string folder = DefaultInstallFolder();
@@ -379,11 +379,12 @@ TEST_F(WizardPages, HeldFileGivesTheIncompleteNoticeAndStatusThree)
     CloseHandle(held);
     EXPECT_EQ(status, 3u);
     EXPECT_EQ(ReadWholeFile(folder + "\\mvcore.dll"), "held open by a running program");
-    EXPECT_TRUE(FileExists(folder + "\\movani.exe")) << "the rest was installed";
+    EXPECT_FALSE(FileExists(folder + "\\movani.exe")) << "nothing was installed: the install was undone";
     for (const StubStart& start : ReadStubLog(kStubLog))
         EXPECT_EQ(start.commandLine.find("movani.exe"), std::string::npos) << "the client was started: " << start.commandLine;
     std::string log = ReadWholeFile("C:\\windows\\install.log");
-    EXPECT_NE(log.find("write file error 5 " + folder + "\\mvcore.dll\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("write file error ", 0), 0u) << log;
+    EXPECT_EQ(log.size() - log.find(" " + folder + "\\mvcore.dll\r\n"), folder.size() + 14) << log;
 }
 
 } // namespace
