@@ -67,7 +67,7 @@ TEST_F(Fault, FullDriveEndsTheInstallAndASecondRunCompletesIt)
 // run again, the setup removes that and leaves a complete, correct install.
 TEST_F(Fault, SetupEndedDuringExtractionThenRunAgainCompletesTheInstall)
 {
-    const std::string stagedFile = InstalledFile("D:\\mv\\~mvstage00", 5);
+    const std::string stagedFile = "D:\\mv\\~mvstage00\\005"; // the sixth file, under its staged name
     bool caught = false;
     {
         StartedSetup setup("/verysilent x D:\\mv");

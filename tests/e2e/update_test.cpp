@@ -202,7 +202,7 @@ TEST_F(Update, SetupKilledAtAnyMomentIsFinishedByTheNextRun)
         return ReadWholeFile("D:\\mv\\~mvjournal.tmp").find(word) != std::string::npos;
     };
     auto backupUsed = [] { return FileExists("D:\\mv\\~mvback00\\00010"); };
-    auto staging = [] { return FileExists(InstalledFile("D:\\mv\\~mvstage00", 0)); };
+    auto staging = [] { return FileExists("D:\\mv\\~mvstage00\\001"); };
     struct Moment {
         const char* what;
         std::function<bool()> reached;
