@@ -59,7 +59,7 @@ for i in $(seq "$RUNS"); do
     measure nsis "${nsis[@]}"; ours_change; measure nsis-edition "${nsis[@]}"; ours_edition; measure noop ./dev release
   fi
 done
-# Twenty editions compile twenty times what one does: their rounds come after the paired ones.
+# Twenty editions: their rounds come after the paired ones.
 for i in $(seq "$RUNS"); do
   files=()
   for n in $(seq 1 20); do files+=("$(edition_file "t$i" "$n")"); done
@@ -73,9 +73,9 @@ MOVANI_PAYLOAD_DIR= measure sample-noop ./dev release
 # A fresh clone, built without ccache: the whole release, then its payload work on its own.
 git clone -q "$ROOT" "$work/clone"
 ( cd "$work/clone" && CCACHE_DISABLE=1 MOVANI_DIST=$work/clone-dist measure fresh-clone ./dev release )
-measure fresh-pack python3 tools/payload_pack.py pack payload/manifest.txt "$work/client" "$work/fresh-pack"
+measure fresh-pack /usr/bin/python3 tools/payload_pack.py pack payload/manifest.txt "$work/client" "$work/fresh-pack"
 program=$work/clone/build/release/release_setup_sample_program.exe
-measure fresh-lay python3 tools/lay_payload.py "$program" "$work/fresh-pack" "$work/fresh-laid.exe"
+measure fresh-lay /usr/bin/python3 tools/lay_payload.py "$program" "$work/fresh-pack" "$work/fresh-laid.exe"
 
 row() { # label file column scale: median, min, max
   awk -v c="$3" -v k="$4" '{print $c * k}' "$2" | sort -g | label="$1" awk '{v[NR]=$1} END {

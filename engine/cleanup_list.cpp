@@ -38,4 +38,4 @@ constexpr const char* kCleanupPaths[] = {
 static_assert(sizeof kCleanupPaths / sizeof kCleanupPaths[0] == kCleanupEntryCount);
 } // namespace
 
-const CountedPathTable<kCleanupEntryCount> CleanupList = MakeCountedPathTable(kCleanupPaths);
+constinit const CountedPathTable<kCleanupEntryCount> CleanupList = MakeCountedPathTable(kCleanupPaths);

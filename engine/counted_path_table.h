@@ -13,9 +13,11 @@ struct CountedPathTable {
     char slots[N][kPathSlotSize];
 };
 
-// Builds a table at compile time from string literals; a text too long for its slot does not compile.
+// Builds a table from texts. A table of string literals is made at compile time (define it constinit):
+// a text too long for its slot does not compile. One of texts defined elsewhere (the edition's) is
+// made when the program starts; their lengths are checked where they are defined.
 template <std::size_t N>
-consteval CountedPathTable<N> MakeCountedPathTable(const char* const (&texts)[N])
+constexpr CountedPathTable<N> MakeCountedPathTable(const char* const (&texts)[N])
 {
     CountedPathTable<N> table{};
     table.count = static_cast<std::int32_t>(N);

@@ -4,15 +4,21 @@
 
 #include <cstring>
 
-static_assert(sizeof(EditionConstants::initialInstallDir) <= kPathBufferSize);
+InstallState installState = {{}, true, true, true, false, false, InstallOutcome::Refused, false};
 
-InstallState installState = {MOVANI_EDITION_INITIAL_INSTALL_DIR, true, true, true, false, false, InstallOutcome::Refused, false};
+namespace {
+// The edition's folder is constant data of another source, there before any code runs: the
+// record starts with it before main.
+const bool kInitialFolderSet = [] {
+    std::strcpy(installState.installDir, EditionConstants::initialInstallDir);
+    return true;
+}();
+} // namespace
 
 void ResetInstallState()
 {
     std::memset(installState.installDir, 0, sizeof installState.installDir);
-    std::memcpy(installState.installDir, EditionConstants::initialInstallDir,
-                sizeof EditionConstants::initialInstallDir);
+    std::strcpy(installState.installDir, EditionConstants::initialInstallDir);
     installState.createShortcuts = true;
     installState.hideShortcutOption = true;
     installState.autoRun = true;

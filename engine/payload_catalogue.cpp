@@ -22,5 +22,5 @@ consteval std::size_t LongestEntry()
 }
 } // namespace
 
-const CountedPathTable<kPayloadFileCount> PayloadCatalogue = MakeCountedPathTable(kPayloadPaths);
+constinit const CountedPathTable<kPayloadFileCount> PayloadCatalogue = MakeCountedPathTable(kPayloadPaths);
 const std::size_t kLongestPayloadEntry = LongestEntry();

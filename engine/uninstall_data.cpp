@@ -23,10 +23,12 @@ constexpr const char* kEntries[] = {
     "RIRodud64.exe uninstall_icon",
 };
 
+// The edition id (the first entry) is checked where it is defined.
 template <std::size_t N>
 consteval bool EveryEntryFitsItsField(const char* const (&texts)[N])
 {
-    for (const char* text : texts) {
+    for (std::size_t i = 1; i < N; ++i) {
+        const char* text = texts[i];
         std::size_t length = 0;
         while (text[length] != '\0') ++length;
         if (length >= kEntryFieldSize) return false;
@@ -34,8 +36,6 @@ consteval bool EveryEntryFitsItsField(const char* const (&texts)[N])
     return true;
 }
 static_assert(EveryEntryFitsItsField(kEntries), "an entry must keep its NUL inside the 128 bytes written");
-static_assert(sizeof EditionConstants::shortcutName + 4 <= kShortcutFieldSize);
-static_assert(sizeof EditionConstants::displayName <= kNameFieldSize);
 
 constexpr std::uint32_t kPauseAfterDataFileMs = 200;
 
@@ -48,7 +48,7 @@ void BuildUninstallData(unsigned char (&image)[kUninstallDataSize])
     char shortcutField[kShortcutFieldSize] = {};
     std::snprintf(shortcutField, sizeof shortcutField, "%s.lnk", EditionConstants::shortcutName);
     char nameField[kNameFieldSize] = {};
-    std::memcpy(nameField, EditionConstants::displayName, sizeof EditionConstants::displayName);
+    std::strcpy(nameField, EditionConstants::displayName);
 
     unsigned char* at = image;
     std::memcpy(at, shortcutField, sizeof shortcutField);

@@ -7,8 +7,12 @@ and laid into every edition's program by tools/lay_payload.py.
 PACK_DIR/index lists the carried resources in the setup's order (IMV 5000 + i for manifest entry
 i, then the collector EXE 3001), each with its size, SHA-256, digest for the digest table, the
 share its bytes add to a PE header checksum, and its file name; PACK_DIR/objects/<SHA-256> holds
-the bytes themselves. Every file is read and hashed on every run: a file counts as changed when its
-content did, whatever its time stamp says. A content the pack already holds is not copied again;
+the bytes themselves. A file counts as changed when its content did, whatever its time stamp says:
+a file is hashed unless PACK_DIR/stats shows it as it was when it was last hashed (size, change
+and modification times to the nanosecond, inode and device: writing a file or putting another in
+its place changes its change time, which no copying or unpacking tool can set back), and a file
+changed in the two seconds before that hashing is hashed again, as a file system's coarser times
+could hide a later write. A content the pack already holds is not copied again;
 the index is rewritten only when it changes (the programs laid from it are made again only then);
 objects that no entry names any more are removed. Memory stays at a chunk or two, whatever the
 payload's size.
@@ -17,6 +21,7 @@ import hashlib
 import os
 import struct
 import sys
+import time
 from dataclasses import dataclass
 
 import gen_payload
@@ -120,16 +125,70 @@ def measure(path):
     return size, fold(digest, DIGEST_BITS), fold(checksum, CHECKSUM_BITS)
 
 
+STATS_HEADER = "movani payload stats 1"
+RACY_NS = 2_000_000_000
+
+
+def file_stat(path):
+    st = os.stat(path)
+    return (st.st_size, st.st_mtime_ns, st.st_ctime_ns, st.st_ino, st.st_dev)
+
+
+def read_stats(pack_dir):
+    """{(payload folder, name): (stat, SHA-256)} of the files hashed by the last pack, and when."""
+    try:
+        with open(os.path.join(pack_dir, "stats"), encoding="utf-8") as f:
+            lines = f.read().split("\n")
+        if lines[0] != STATS_HEADER:
+            return {}, 0
+        hashed_at = int(lines[1])
+        stats = {}
+        for line in lines[2:]:
+            if line:
+                sha, size, mtime, ctime, ino, dev, folder, name = line.split("\t")
+                stats[(folder, name)] = ((int(size), int(mtime), int(ctime), int(ino), int(dev)), sha)
+        return stats, hashed_at
+    except (OSError, ValueError, IndexError):
+        return {}, 0
+
+
+def write_stats(pack_dir, hashed_at, stats):
+    lines = [STATS_HEADER, str(hashed_at)]
+    lines += ["\t".join([sha] + [str(v) for v in stat] + list(key)) for key, (stat, sha) in stats.items()]
+    path = os.path.join(pack_dir, "stats")
+    with open(path + ".new", "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    os.replace(path + ".new", path)
+
+
+def content_hash(source, key, stat, known_stats, hashed_at, pack_dir):
+    """The SHA-256 of source, from the stats when they show it unchanged since it was hashed and
+    the pack still holds that content."""
+    recorded = known_stats.get(key)
+    if (recorded and recorded[0] == stat and stat[2] < hashed_at - RACY_NS and stat[1] < hashed_at - RACY_NS
+            and os.path.isfile(object_path(pack_dir, recorded[1]))):
+        return recorded[1]
+    return hash_file(source)
+
+
 def cmd_pack(manifest, payload_dir, pack_dir):
     os.makedirs(os.path.join(pack_dir, "objects"), exist_ok=True)
     known = {e.sha256: e for e in read_index(pack_dir) or []}
+    known_stats, hashed_at = read_stats(pack_dir)
+    now = time.time_ns()
+    stats = {}
     entries = []
+    folder = os.path.abspath(payload_dir)
     for kind, rid, name in carried(manifest):
         source = os.path.join(payload_dir, name)
         try:
-            sha = hash_file(source)
+            stat = file_stat(source)
+            sha = content_hash(source, (folder, name), stat, known_stats, hashed_at, pack_dir)
+            if file_stat(source) != stat:
+                sys.exit(f"{source} changed while it was read: run the release again once the payload folder is still")
         except OSError as e:
             sys.exit(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
+        stats[(folder, name)] = (stat, sha)
         if not os.path.isfile(object_path(pack_dir, sha)):
             size, digest, checksum = store(source, pack_dir, sha)
         elif sha in known:
@@ -148,6 +207,7 @@ def cmd_pack(manifest, payload_dir, pack_dir):
         with open(index + ".new", "w", encoding="utf-8") as f:
             f.write(text)
         os.replace(index + ".new", index)
+    write_stats(pack_dir, now, stats)
     named = {e.sha256 for e in entries}
     for leftover in os.listdir(os.path.join(pack_dir, "objects")):
         if leftover not in named:

@@ -1,9 +1,11 @@
 // The tests' build is of the sample edition (editions/sample.edition): its values, byte for byte,
 // as the setup has always carried them, and the resource compiler's view of the same file.
 #include "engine/edition.h"
+#include "movani_edition_values.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -34,7 +36,7 @@ TEST(SampleEdition, CarriesItsNamesAndReportArguments)
         {EditionConstants::publisherUrl, "https://www.movani.example/"},
     };
     for (const auto& v : values) EXPECT_STREQ(v.value, v.expected);
-    EXPECT_EQ(sizeof EditionConstants::displayName, 22u) << "21 GBK bytes and the NUL";
+    EXPECT_EQ(std::strlen(EditionConstants::displayName), 21u) << "21 GBK bytes";
 }
 
 TEST(SampleEdition, GivesTheVersionResourceItsTexts)
