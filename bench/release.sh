@@ -74,7 +74,7 @@ MOVANI_PAYLOAD_DIR= measure sample-noop ./dev release
 git clone -q "$ROOT" "$work/clone"
 ( cd "$work/clone" && CCACHE_DISABLE=1 MOVANI_DIST=$work/clone-dist measure fresh-clone ./dev release )
 measure fresh-pack /usr/bin/python3 tools/payload_pack.py pack payload/manifest.txt "$work/client" "$work/fresh-pack"
-program=$work/clone/build/release/release_setup_sample_program.exe
+program=$work/clone/build/release/release/sample/program.exe
 measure fresh-lay /usr/bin/python3 tools/lay_payload.py "$program" "$work/fresh-pack" "$work/fresh-laid.exe"
 
 row() { # label file column scale: median, min, max
@@ -83,7 +83,7 @@ row() { # label file column scale: median, min, max
 }
 ratio() { # label numerator denominator: wall times run i against run i
   paste "$2" "$3" | awk '{print $1 / $5}' | sort -g | label="$1" awk '{v[NR]=$1} END {
-    m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "| %s | %.2f | %.2f | %.2f | %d |\n", ENVIRON["label"], m, v[1], v[NR]}'
+    m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "| %s | %.2f | %.2f | %.2f | %d |\n", ENVIRON["label"], m, v[1], v[NR], NR}'
 }
 bytes=$(find "$work/client" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
 echo "Command: \`bench/run $RUNS release\` ($(date -u +%Y-%m-%d), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg));" \
