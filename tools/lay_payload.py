@@ -13,11 +13,15 @@ CMakeLists.txt); the relocations moved behind it; the header checksum made again
 are copied file to file, and their share of the checksum comes from the pack's index: no step
 holds more than a chunk of the payload. --omit leaves out the IMV resource of that manifest entry
 and its row of the digest table (a setup whose payload lacks that file, for the tests). OUT is
-written beside itself and renamed into place, so it is never left half made.
+written beside itself and renamed into place, so it is never left half made; its SHA-256 is
+printed ("SHA-256 <hex>"), taken as it is written.
 """
+import hashlib
 import os
 import struct
 import sys
+import threading
+from queue import Queue
 
 import payload_pack
 from pe_sum import CHECKSUM_BITS, CHUNK, fold, pe_checksum, place, residue_of_bytes
@@ -269,49 +273,85 @@ def lay(program, pack_dir, out, omit=None):
     checksum_at = image.optional + 64
     image.field(checksum_at, 0)
 
+    # The file as pieces in order: bytes, or a pack object (path, size, checksum share). The
+    # checksum comes from the pieces before anything is written, so that the file is written, and
+    # hashed, front to back once.
+    with open(program, "rb") as f:
+        f.seek(len(headers))
+        code = f.read(raw_at - len(headers))
+    pieces = [headers, code, bytes(directory)]
+    section_start = raw_at
+    position = raw_at + len(directory)
+    own_count = len(own)
+    blobs = {i: own[i][4] for i in range(own_count)}
+    blobs[len(resources) - 1] = table
+    for index in sorted(range(len(resources)), key=lambda i: offsets[i]):
+        pieces.append(bytes(section_start + offsets[index] - position))
+        position = section_start + offsets[index]
+        if index in blobs:
+            pieces.append(blobs[index])
+            position += len(blobs[index])
+        else:
+            e = entries[index - own_count]
+            pieces.append((payload_pack.object_path(pack_dir, e.sha256), e.size, e.checksum))
+            position += e.size
+    pieces.append(bytes(section_start + new_raw_size - position))
+    pieces += trailing
+    residue = position = 0
+    for piece in pieces:
+        if isinstance(piece, tuple):
+            residue += place(piece[2], position, CHECKSUM_BITS)
+            position += piece[1]
+        else:
+            residue += residue_of_bytes(piece, position, CHECKSUM_BITS)
+            position += len(piece)
+    image.field(checksum_at, pe_checksum(fold(residue, CHECKSUM_BITS), position))
+
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     temporary = f"{out}.new"
-    residue = 0
-    with open(program, "rb") as f, open(temporary, "wb", buffering=0) as o:
-        fd = o.fileno()
-        position = 0
+    # The SHA-256 of the file is taken beside the writing, on another core: the pack's objects are
+    # read again (from the page cache) while the kernel copies the next ones.
+    sha = hashlib.sha256()
+    queue = Queue(maxsize=16)
 
-        def write(data):
-            nonlocal position, residue
-            residue += residue_of_bytes(data, position, CHECKSUM_BITS)
-            while data:
-                written = os.write(fd, data)
-                data = data[written:]
-                position += written
+    failure = []
 
-        write(bytes(headers))
-        f.seek(len(headers))
-        while position < raw_at:
-            write(f.read(min(CHUNK, raw_at - position)))
-        section_start = position
-        write(bytes(directory))
-        own_count = len(own)
-        blobs = {}
-        for i in range(own_count):
-            blobs[i] = own[i][4]
-        blobs[len(resources) - 1] = table
-        for index in sorted(range(len(resources)), key=lambda i: offsets[i]):
-            gap = section_start + offsets[index] - position
-            write(bytes(gap))
-            if index in blobs:
-                write(blobs[index])
-            else:
-                e = entries[index - own_count]
-                copy_range(payload_pack.object_path(pack_dir, e.sha256), fd, e.size)
-                residue += place(e.checksum, position, CHECKSUM_BITS)
-                position += e.size
-        write(bytes(section_start + new_raw_size - position))
-        for data in trailing:
-            write(data)
-        o.seek(checksum_at)
-        os.write(fd, struct.pack("<I", pe_checksum(fold(residue, CHECKSUM_BITS), position)))
+    def hash_pieces():
+        while (piece := queue.get()) is not None:
+            if failure:
+                continue
+            try:
+                if isinstance(piece, tuple):
+                    with open(piece[0], "rb") as f:
+                        while data := f.read(CHUNK):
+                            sha.update(data)
+                else:
+                    sha.update(piece)
+            except OSError as e:
+                failure.append(e)
+
+    hasher = threading.Thread(target=hash_pieces)
+    hasher.start()
+    try:
+        with open(temporary, "wb", buffering=0) as o:
+            fd = o.fileno()
+            for piece in pieces:
+                if isinstance(piece, tuple):
+                    copy_range(piece[0], fd, piece[1])
+                else:
+                    view = memoryview(piece)
+                    while view:
+                        view = view[os.write(fd, view):]
+                queue.put(piece)
+    finally:
+        queue.put(None)
+        hasher.join()
+    if failure:
+        os.remove(temporary)
+        raise ImageError(f"{out}: cannot hash what was written: {failure[0]}")
     os.chmod(temporary, os.stat(program).st_mode & 0o777)
     os.replace(temporary, out)
+    return sha.hexdigest()
 
 
 if __name__ == "__main__":
@@ -323,6 +363,6 @@ if __name__ == "__main__":
     if len(args) != 3:
         sys.exit(__doc__)
     try:
-        lay(*args, omit=omit)
+        print(f"SHA-256 {lay(*args, omit=omit)}")
     except ImageError as e:
         sys.exit(str(e))
