@@ -1,6 +1,6 @@
 // CRC-64's speed through each engine this processor runs, on a buffer the size of one read:
 //   bench_crc64.exe MEBIBYTES ROUNDS
-// Prints "<engine> <available 0|1> <milliseconds per round...>" for Portable and CarrylessMultiply.
+// Prints "<engine> <available 0|1> <milliseconds per round...>" for each engine.
 #include "engine/crc64.h"
 
 #include <windows.h>
@@ -29,9 +29,15 @@ int main(int argc, char** argv)
     const long mebibytes = std::atol(argv[1]), rounds = std::atol(argv[2]);
     std::vector<unsigned char> chunk(256 * 1024);
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<unsigned char>(i * 131 + i / 977);
-    for (Crc64Engine engine : {Crc64Engine::Portable, Crc64Engine::CarrylessMultiply}) {
+    const struct {
+        Crc64Engine engine;
+        const char* name;
+    } engines[] = {{Crc64Engine::Portable, "portable"},
+                   {Crc64Engine::CarrylessMultiply, "carryless-multiply"},
+                   {Crc64Engine::WideCarrylessMultiply, "wide-carryless-multiply"}};
+    for (const auto& [engine, name] : engines) {
         const bool available = Crc64EngineAvailable(engine);
-        std::printf("%s %d", engine == Crc64Engine::Portable ? "portable" : "carryless-multiply", available ? 1 : 0);
+        std::printf("%s %d", name, available ? 1 : 0);
         for (long r = 0; available && r < rounds; ++r) {
             LARGE_INTEGER start, end;
             QueryPerformanceCounter(&start);

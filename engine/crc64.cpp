@@ -79,6 +79,7 @@ struct FoldConstants {
 constexpr FoldConstants FoldBy(unsigned bits) { return {PowerOfX(64 + bits - 1), PowerOfX(bits - 1)}; }
 constexpr FoldConstants kFold128 = FoldBy(128); // one block on to the next
 constexpr FoldConstants kFold512 = FoldBy(512); // four blocks on, for the four blocks in flight
+constexpr FoldConstants kFold2048 = FoldBy(2048); // sixteen blocks on, for the wide registers
 
 __attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i block, __m128i constants, __m128i next)
 {
@@ -123,6 +124,61 @@ bool ProcessorHasCarrylessMultiply()
     return (c & bit_PCLMUL) != 0 && (d & bit_SSE2) != 0;
 }
 
+#ifdef __x86_64__
+#define MOVANI_WIDE_CARRYLESS_MULTIPLY 1
+
+// The same folding on 512-bit registers: four blocks side by side in each, four registers in
+// flight (256 bytes a step). Only the accumulators live in registers, so nothing wide is ever
+// spilled to the stack (GCC assumes a 64-byte aligned stack for that, which Windows x64 does not give).
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse2"))) inline __m512i FoldWide(__m512i block, __m512i constants,
+                                                                                   __m512i next)
+{
+    __m512i low = _mm512_clmulepi64_epi128(block, constants, 0x00);
+    __m512i high = _mm512_clmulepi64_epi128(block, constants, 0x11);
+    return _mm512_ternarylogic_epi64(low, high, next, 0x96); // low ^ high ^ next
+}
+
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse2"))) std::uint64_t UpdateWideCarrylessMultiply(
+    std::uint64_t crc, const std::uint8_t* bytes, std::size_t size)
+{
+    if (size < 256) return UpdateCarrylessMultiply(crc, bytes, size);
+    const auto h2048 = static_cast<long long>(kFold2048.high), l2048 = static_cast<long long>(kFold2048.low);
+    const auto h512 = static_cast<long long>(kFold512.high), l512 = static_cast<long long>(kFold512.low);
+    const __m512i by2048 = _mm512_set_epi64(h2048, l2048, h2048, l2048, h2048, l2048, h2048, l2048);
+    const __m512i by512 = _mm512_set_epi64(h512, l512, h512, l512, h512, l512, h512, l512);
+    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(kFold128.high), static_cast<long long>(kFold128.low));
+    __m512i x0 = _mm512_xor_si512(_mm512_loadu_si512(bytes), _mm512_castsi128_si512(_mm_set_epi64x(0, static_cast<long long>(crc))));
+    __m512i x1 = _mm512_loadu_si512(bytes + 64), x2 = _mm512_loadu_si512(bytes + 128), x3 = _mm512_loadu_si512(bytes + 192);
+    for (bytes += 256, size -= 256; size >= 256; bytes += 256, size -= 256) {
+        x0 = FoldWide(x0, by2048, _mm512_loadu_si512(bytes));
+        x1 = FoldWide(x1, by2048, _mm512_loadu_si512(bytes + 64));
+        x2 = FoldWide(x2, by2048, _mm512_loadu_si512(bytes + 128));
+        x3 = FoldWide(x3, by2048, _mm512_loadu_si512(bytes + 192));
+    }
+    __m512i x = FoldWide(FoldWide(FoldWide(x0, by512, x1), by512, x2), by512, x3);
+    for (; size >= 64; bytes += 64, size -= 64) x = FoldWide(x, by512, _mm512_loadu_si512(bytes));
+    std::uint8_t blocks[64];
+    _mm512_storeu_si512(blocks, x);
+    __m128i folded = Fold(Fold(Fold(Load(blocks), by128, Load(blocks + 16)), by128, Load(blocks + 32)), by128, Load(blocks + 48));
+    for (; size >= 16; bytes += 16, size -= 16) folded = Fold(folded, by128, Load(bytes));
+    alignas(16) std::uint8_t last[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last), folded);
+    return UpdatePortable(UpdatePortable(0, last, 16), bytes, size);
+}
+
+// The 512-bit registers also need the system to save them (XCR0: SSE, AVX and the three AVX-512 parts).
+bool ProcessorHasWideCarrylessMultiply()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d) || (b & bit_AVX512F) == 0 || (c & bit_VPCLMULQDQ) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 0xE6) == 0xE6;
+}
+
+#endif
+
 #else
 
 std::uint64_t UpdateCarrylessMultiply(std::uint64_t crc, const std::uint8_t* bytes, std::size_t size)
@@ -134,17 +190,46 @@ bool ProcessorHasCarrylessMultiply() { return false; }
 
 #endif
 
+#ifndef MOVANI_WIDE_CARRYLESS_MULTIPLY
+
+std::uint64_t UpdateWideCarrylessMultiply(std::uint64_t crc, const std::uint8_t* bytes, std::size_t size)
+{
+    return UpdateCarrylessMultiply(crc, bytes, size);
+}
+
+bool ProcessorHasWideCarrylessMultiply() { return false; }
+
+#endif
+
+using Update = std::uint64_t (*)(std::uint64_t crc, const std::uint8_t* bytes, std::size_t size);
+
+Update UpdateFor(Crc64Engine engine)
+{
+    static const bool carryless = ProcessorHasCarrylessMultiply();
+    static const bool wide = carryless && ProcessorHasWideCarrylessMultiply();
+    switch (engine) {
+    case Crc64Engine::Portable:
+        return nullptr;
+    case Crc64Engine::CarrylessMultiply:
+        return carryless ? UpdateCarrylessMultiply : nullptr;
+    case Crc64Engine::WideCarrylessMultiply:
+        return wide ? UpdateWideCarrylessMultiply : nullptr;
+    case Crc64Engine::Automatic:
+        break;
+    }
+    return wide ? UpdateWideCarrylessMultiply : carryless ? UpdateCarrylessMultiply : nullptr;
+}
+
 } // namespace
 
 bool Crc64EngineAvailable(Crc64Engine engine)
 {
-    static const bool carryless = ProcessorHasCarrylessMultiply();
-    return engine != Crc64Engine::CarrylessMultiply || carryless;
+    return engine == Crc64Engine::Portable || engine == Crc64Engine::Automatic || UpdateFor(engine) != nullptr;
 }
 
 std::uint64_t Crc64Update(std::uint64_t crc, const void* data, std::size_t size, Crc64Engine engine)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const bool carryless = engine != Crc64Engine::Portable && Crc64EngineAvailable(Crc64Engine::CarrylessMultiply);
-    return ~(carryless ? UpdateCarrylessMultiply(~crc, bytes, size) : UpdatePortable(~crc, bytes, size));
+    const Update update = UpdateFor(engine);
+    return ~(update ? update(~crc, bytes, size) : UpdatePortable(~crc, bytes, size));
 }
