@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-// The table, written by the build (tools/gen_payload.py) into the payload's resource script:
+// The table, written by the build (tools/payload_pack.py, laid in by tools/lay_payload.py):
 // one 16-byte entry per carried resource, little-endian: type code and resource id (16 bits
 // each), size (32 bits), then the CRC-64 of the resource's bytes (engine/crc64.h, 64 bits).
 inline constexpr std::uint16_t kDigestTableId = 1;
