@@ -1,25 +1,26 @@
 #include "engine/payload_integrity.h"
 
+#include "engine/crc64.h"
 #include "engine/payload.h"
 #include "engine/usage_reports.h"
 #include "platform/resource_file.h"
 #include "platform/resources.h"
 
-#include <cstring>
 #include <iterator>
 
 static_assert(kDigestedResourceCount == kPayloadFileCount + 1, "the payload's files and the collector");
 static_assert(std::size(kDigestedTypes) == 2);
+static_assert(kDigestEntrySize == 2 + 2 + 4 + 8, "type code, id, size, CRC-64");
 
 namespace {
 
 constexpr std::uint16_t kPayloadTypeCode = 0;
 constexpr std::uint16_t kCollectorTypeCode = 1;
 
-std::uint32_t LittleEndian(const unsigned char* at, std::size_t width)
+std::uint64_t LittleEndian(const unsigned char* at, std::size_t width)
 {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value |= std::uint32_t{at[i]} << (8 * i);
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{at[i]} << (8 * i);
     return value;
 }
 
@@ -41,9 +42,7 @@ bool DigestTableMatches(const void* table, std::size_t tableSize, const DigestRe
         if (LittleEndian(entry, 2) != expected.typeCode || LittleEndian(entry + 2, 2) != expected.id) return false;
         ResourceDigest found;
         if (!digest(kDigestedTypes[expected.typeCode], expected.id, &found)) return false;
-        if (found.size != LittleEndian(entry + 4, 4) ||
-            std::memcmp(found.digest.data(), entry + 8, found.digest.size()) != 0)
-            return false;
+        if (found.size != LittleEndian(entry + 4, 4) || found.crc != LittleEndian(entry + 8, 8)) return false;
     }
     return true;
 }
@@ -53,18 +52,16 @@ bool PayloadIsIntact()
     platform::ResourceBytes table;
     if (!platform::FindOwnResource(kDigestTableId, kDigestTableType, &table)) return false;
     platform::ResourceFileReader reader;
-    Sha256 sha;
     // The table is the loader's: if the name of the program's file had passed to another file
     // before the setup opened it, that file's bytes would have to match what was loaded.
     return DigestTableMatches(table.data, table.size, [&](const char* type, std::uint16_t id, ResourceDigest* out) {
         platform::ResourceBytes bytes;
         if (!platform::FindOwnResource(id, type, &bytes)) return false;
         out->size = bytes.size;
-        bool read = reader.Read(bytes, [&](const void* data, std::uint32_t size) {
-            sha.Update(data, size);
+        out->crc = 0;
+        return reader.Read(bytes, [out](const void* data, std::uint32_t size) {
+            out->crc = Crc64Update(out->crc, data, size);
             return true;
         });
-        out->digest = sha.Final();
-        return read;
     });
 }

@@ -11,25 +11,70 @@ namespace {
 namespace gp = Gdiplus;
 namespace flat = Gdiplus::DllExports;
 
-// GDI+ is started once and left running: shutting it down while another user-interface
-// thread may still decode would pull it from under that thread, and the process ends with it.
-bool StartGdiplus()
+// GDI+ is loaded when the first picture is decoded, not with the program: a silent install
+// draws nothing, and the library would otherwise sit in its memory from start to end. It is
+// started once and left running: shutting it down while another user-interface thread may
+// still decode would pull it from under that thread, and the process ends with it.
+struct GdiplusFunctions {
+    decltype(&gp::GdiplusStartup) startup;
+    decltype(&flat::GdipCreateBitmapFromStream) createBitmapFromStream;
+    decltype(&flat::GdipDisposeImage) disposeImage;
+    decltype(&flat::GdipGetImageWidth) getImageWidth;
+    decltype(&flat::GdipGetImageHeight) getImageHeight;
+    decltype(&flat::GdipGetImagePixelFormat) getImagePixelFormat;
+    decltype(&flat::GdipBitmapLockBits) bitmapLockBits;
+    decltype(&flat::GdipBitmapUnlockBits) bitmapUnlockBits;
+};
+
+template <class Function>
+bool Resolve(HMODULE library, const char* name, Function* function)
+{
+    *function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return *function != nullptr;
+}
+
+// From the system folder where the system knows that flag; older systems (which keep GDI+ side
+// by side, outside the system folder) search as the loader would for an import.
+HMODULE LoadGdiplus()
+{
+    HMODULE library = LoadLibraryExW(L"gdiplus.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library && GetLastError() == ERROR_INVALID_PARAMETER) library = LoadLibraryW(L"gdiplus.dll");
+    return library;
+}
+
+// The functions of a started GDI+, or null when it cannot be loaded or started. The library
+// stays loaded until the process ends.
+const GdiplusFunctions* StartedGdiplus()
 {
     static std::once_flag once;
+    static GdiplusFunctions functions;
     static bool started = false;
     std::call_once(once, [] {
+        HMODULE library = LoadGdiplus();
+        if (!library) return;
+        GdiplusFunctions& f = functions;
+        if (!Resolve(library, "GdiplusStartup", &f.startup) ||
+            !Resolve(library, "GdipCreateBitmapFromStream", &f.createBitmapFromStream) ||
+            !Resolve(library, "GdipDisposeImage", &f.disposeImage) ||
+            !Resolve(library, "GdipGetImageWidth", &f.getImageWidth) ||
+            !Resolve(library, "GdipGetImageHeight", &f.getImageHeight) ||
+            !Resolve(library, "GdipGetImagePixelFormat", &f.getImagePixelFormat) ||
+            !Resolve(library, "GdipBitmapLockBits", &f.bitmapLockBits) ||
+            !Resolve(library, "GdipBitmapUnlockBits", &f.bitmapUnlockBits))
+            return;
         ULONG_PTR token = 0;
         gp::GdiplusStartupInput input;
-        started = gp::GdiplusStartup(&token, &input, nullptr) == gp::Ok;
+        started = f.startup(&token, &input, nullptr) == gp::Ok;
     });
-    return started;
+    return started ? &functions : nullptr;
 }
 
 struct GdiplusBitmapTraits {
     using Type = gp::GpBitmap*;
     static Type Empty() { return nullptr; }
     static bool IsEmpty(Type b) { return b == nullptr; }
-    static void Close(Type b) { flat::GdipDisposeImage(b); }
+    // A bitmap exists only once GDI+ was started.
+    static void Close(Type b) { StartedGdiplus()->disposeImage(b); }
 };
 using UniqueGdiplusBitmap = UniqueOwner<GdiplusBitmapTraits>;
 
@@ -70,23 +115,24 @@ bool CImage::Allocate(int width, int height)
 bool CImage::Load(IStream* stream)
 {
     Destroy();
-    if (!stream || !StartGdiplus()) return false;
+    const GdiplusFunctions* gdiplus = StartedGdiplus();
+    if (!stream || !gdiplus) return false;
     gp::GpBitmap* decoded = nullptr;
-    if (flat::GdipCreateBitmapFromStream(stream, &decoded) != gp::Ok) return false;
+    if (gdiplus->createBitmapFromStream(stream, &decoded) != gp::Ok) return false;
     UniqueGdiplusBitmap source(decoded);
 
     UINT width = 0, height = 0;
     gp::PixelFormat format = 0;
-    if (flat::GdipGetImageWidth(source.Get(), &width) != gp::Ok ||
-        flat::GdipGetImageHeight(source.Get(), &height) != gp::Ok ||
-        flat::GdipGetImagePixelFormat(source.Get(), &format) != gp::Ok || width == 0 || height == 0 ||
+    if (gdiplus->getImageWidth(source.Get(), &width) != gp::Ok ||
+        gdiplus->getImageHeight(source.Get(), &height) != gp::Ok ||
+        gdiplus->getImagePixelFormat(source.Get(), &format) != gp::Ok || width == 0 || height == 0 ||
         width > 0x7fff || height > 0x7fff)
         return false;
     if (!Allocate(static_cast<int>(width), static_cast<int>(height))) return false;
 
     gp::GpRect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
     gp::BitmapData locked = {};
-    if (flat::GdipBitmapLockBits(source.Get(), &all, gp::ImageLockModeRead, PixelFormat32bppARGB, &locked) !=
+    if (gdiplus->bitmapLockBits(source.Get(), &all, gp::ImageLockModeRead, PixelFormat32bppARGB, &locked) !=
         gp::Ok) {
         Destroy();
         return false;
@@ -94,7 +140,7 @@ bool CImage::Load(IStream* stream)
     const auto* from = static_cast<const std::uint8_t*>(locked.Scan0);
     for (UINT row = 0; row < height; ++row)
         std::memcpy(bits_ + row * pitch_, from + static_cast<INT_PTR>(row) * locked.Stride, width * 4);
-    flat::GdipBitmapUnlockBits(source.Get(), &locked);
+    gdiplus->bitmapUnlockBits(source.Get(), &locked);
     hasAlpha_ = (format & PixelFormatAlpha) != 0;
     return true;
 }

@@ -16,10 +16,11 @@ import os
 import random
 import sys
 
+import crc64
+
 MAX_ENTRY = 259
-# The digest table of engine/payload_integrity.h: type codes; files are hashed this many bytes at a time.
+# The digest table of engine/payload_integrity.h: type codes.
 DIGESTED_TYPES = {"IMV": 0, "EXE": 1}
-HASH_CHUNK = 1 << 20
 
 
 def read_manifest(path):
@@ -83,25 +84,13 @@ def cmd_data(manifest, outdir):
         write_if_changed(os.path.join(outdir, name), data)
 
 
-def file_digest(path):
-    """(size, SHA-256) of a file, read a chunk at a time: a payload file is never held whole."""
-    sha = hashlib.sha256()
-    size = 0
-    with open(path, "rb") as f:
-        while chunk := f.read(HASH_CHUNK):
-            sha.update(chunk)
-            size += len(chunk)
-    return size, sha.digest()
-
-
 def digest_table_rows(digests):
-    """The IMVSUM 1 table as resource-script rows, one per (type, id, size, sha256) in order: u16 type
-    code, u16 id, u32 size, then the 32 digest bytes as eight little-endian u32 values, which the
-    resource compiler stores as those bytes in order."""
+    """The IMVSUM 1 table as resource-script rows, one per (type, id, size, CRC-64) in order: u16 type
+    code, u16 id, u32 size, then the CRC-64 as two u32 values, low half first, which the resource
+    compiler stores little-endian: the u64 the program reads."""
     rows = []
-    for kind, rid, size, sha in digests:
-        words = ", ".join(f"0x{int.from_bytes(sha[i:i + 4], 'little'):08X}L" for i in range(0, 32, 4))
-        rows.append(f"    {DIGESTED_TYPES[kind]}, {rid}, {size}L, {words}")
+    for kind, rid, size, crc in digests:
+        rows.append(f"    {DIGESTED_TYPES[kind]}, {rid}, {size}L, 0x{crc & 0xFFFFFFFF:08X}L, 0x{crc >> 32:08X}L")
     return rows
 
 
@@ -120,12 +109,12 @@ def cmd_resources(manifest, payload_dir, rc):
     for kind, rid, name in carried:
         full = os.path.join(payload_dir, name)
         try:
-            size, sha = file_digest(full)
+            size, crc = crc64.of_file(full)
         except OSError as e:
             sys.exit(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
         rc_lines.append(f'{rid} {kind} "{full.replace(chr(92), "/")}"')
-        digests.append((kind, rid, size, sha))
-    rc_lines += ["// The digest table: type code, id, size, SHA-256 (as eight 32-bit words) of each resource above.",
+        digests.append((kind, rid, size, crc))
+    rc_lines += ["// The digest table: type code, id, size, CRC-64 (as two 32-bit words) of each resource above.",
                  "1 IMVSUM", "BEGIN", ",\n".join(digest_table_rows(digests)), "END"]
     # Written even when unchanged: a touched payload file makes the program again.
     with open(rc, "wb") as f:

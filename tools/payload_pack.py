@@ -5,7 +5,7 @@ and laid into every edition's program by tools/lay_payload.py.
   payload_pack.py pack MANIFEST PAYLOAD_DIR PACK_DIR
 
 PACK_DIR/index lists the carried resources in the setup's order (IMV 5000 + i for manifest entry
-i, then the collector EXE 3001), each with its size, SHA-256, digest for the digest table, the
+i, then the collector EXE 3001), each with its size, SHA-256, CRC-64 for the digest table, the
 share its bytes add to a PE header checksum, and its file name; PACK_DIR/objects/<SHA-256> holds
 the bytes themselves. A file counts as changed when its content did, whatever its time stamp says:
 a file is hashed unless PACK_DIR/stats shows it as it was when it was last hashed (size, change
@@ -24,15 +24,16 @@ import sys
 import time
 from dataclasses import dataclass
 
+import crc64
 import gen_payload
 from pe_sum import CHECKSUM_BITS, CHUNK, fold, residue_of_bytes
 
-INDEX_HEADER = "movani payload pack 1"
+# A pack of another format (1 held another digest) is made again.
+INDEX_HEADER = "movani payload pack 2"
 COLLECTOR = ("EXE", 3001, "Tallyport.exe")
 FIRST_IMV = 5000
-# The digest table of engine/payload_integrity.h: type codes, and the digest's modulus 2^61 - 1.
+# The digest table of engine/payload_integrity.h: type codes.
 TYPE_CODES = {"IMV": 0, "EXE": 1}
-DIGEST_BITS = 61
 
 
 @dataclass(frozen=True)
@@ -41,7 +42,7 @@ class Entry:
     rid: int        # resource id
     size: int
     sha256: str     # hex
-    digest: int     # the bytes as one little-endian number, modulo 2^61 - 1
+    digest: int     # the CRC-64 of the bytes (engine/crc64.h)
     checksum: int   # the bytes as one little-endian number, modulo 0xFFFF (at an even offset)
     name: str       # the manifest entry
 
@@ -50,10 +51,9 @@ class Entry:
 
 
 def digest_table(entries):
-    """The IMVSUM 1 resource: for each carried resource in order, 40 bytes: its type code and id
-    (16 bits each), its size (32 bits), little-endian, then the SHA-256 of its bytes."""
-    return b"".join(struct.pack("<HHI", TYPE_CODES[e.kind], e.rid, e.size) + bytes.fromhex(e.sha256)
-                    for e in entries)
+    """The IMVSUM 1 resource: for each carried resource in order, 16 bytes, little-endian: its type
+    code and id (16 bits each), its size (32 bits) and the CRC-64 of its bytes."""
+    return b"".join(struct.pack("<HHIQ", TYPE_CODES[e.kind], e.rid, e.size, e.digest) for e in entries)
 
 
 def read_index(pack_dir):
@@ -95,15 +95,15 @@ def hash_file(path):
 
 def store(source, pack_dir, expected):
     """Copies source into the pack's objects, hashing and summing the copy as it goes:
-    (size, digest, checksum share) of what was stored. The copy must be the content hashed before."""
+    (size, CRC-64, checksum share) of what was stored. The copy must be the content hashed before."""
     final = object_path(pack_dir, expected)
     temporary = final + ".new"
     h = hashlib.sha256()
-    digest = checksum = size = 0
+    crc = checksum = size = 0
     with open(source, "rb") as f, open(temporary, "wb") as out:
         while data := f.read(CHUNK):
             h.update(data)
-            digest += residue_of_bytes(data, size, DIGEST_BITS)
+            crc = crc64.update(crc, data)
             checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
             size += len(data)
             out.write(data)
@@ -111,18 +111,18 @@ def store(source, pack_dir, expected):
         os.remove(temporary)
         sys.exit(f"{source} changed while it was read: run the release again once the payload folder is still")
     os.replace(temporary, final)
-    return size, fold(digest, DIGEST_BITS), fold(checksum, CHECKSUM_BITS)
+    return size, crc, fold(checksum, CHECKSUM_BITS)
 
 
 def measure(path):
-    """(size, digest, checksum share) of a stored object."""
-    digest = checksum = size = 0
+    """(size, CRC-64, checksum share) of a stored object."""
+    crc = checksum = size = 0
     with open(path, "rb") as f:
         while data := f.read(CHUNK):
-            digest += residue_of_bytes(data, size, DIGEST_BITS)
+            crc = crc64.update(crc, data)
             checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
             size += len(data)
-    return size, fold(digest, DIGEST_BITS), fold(checksum, CHECKSUM_BITS)
+    return size, crc, fold(checksum, CHECKSUM_BITS)
 
 
 STATS_HEADER = "movani payload stats 1"

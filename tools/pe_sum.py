@@ -1,5 +1,4 @@
-"""Sums over file bytes read as one little-endian number, in chunks, for the PE header checksum
-and the payload's digests.
+"""Sums over file bytes read as one little-endian number, in chunks, for the PE header checksum.
 
 A file read as a little-endian number N is Σ chunk · 2^(8·offset). Modulo a Mersenne number
 2^k − 1, 2^(8·offset) is 2^(8·offset mod k), so a file's residue is the sum of its chunks'

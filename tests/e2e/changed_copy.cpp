@@ -1,7 +1,7 @@
 #include "tests/e2e/changed_copy.h"
 
 #include "engine/payload_integrity.h"
-#include "engine/sha256.h"
+#include "engine/crc64.h"
 #include "tests/support/test_folder.h"
 
 #include <algorithm>
@@ -57,8 +57,8 @@ std::string ChangedSetupBytes(const std::string& path, const char* type, WORD id
             return static_cast<unsigned>(static_cast<unsigned char>(file[from]) | static_cast<unsigned char>(file[from + 1]) << 8);
         };
         if (word(entry) != typeCode || word(entry + 2) != id) continue;
-        Sha256Digest digest = Sha256Of(file.data() + offset, size);
-        std::copy(digest.begin(), digest.end(), file.begin() + static_cast<std::ptrdiff_t>(entry + 8));
+        std::uint64_t crc = Crc64Update(0, file.data() + offset, size);
+        for (std::size_t i = 0; i < 8; ++i) file[entry + 8 + i] = static_cast<char>(crc >> (8 * i) & 0xFF);
         return file;
     }
     return std::string();

@@ -15,7 +15,7 @@ std::size_t ResourceFileOffset(const std::string& path, const std::string& file,
 
 // The bytes of the program at path with the byte at that fraction of resource (type, id)'s
 // size inverted. With matchingTable, the resource's entry in the digest table is changed to
-// the changed bytes' SHA-256 too, as someone who makes a changed copy on purpose would. Empty
+// the changed bytes' CRC-64 too, as someone who makes a changed copy on purpose would. Empty
 // when the resource or its entry is not found.
 std::string ChangedSetupBytes(const std::string& path, const char* type, WORD id, double where,
                               bool matchingTable = false);

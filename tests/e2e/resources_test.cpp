@@ -1,5 +1,6 @@
 // What the built setup programs carry, read back through the resource and version functions.
 // Both trees are checked: the x86_64 one the tests run and the i686 release (loaded as data).
+#include "engine/crc64.h"
 #include "engine/payload.h"
 #include "engine/payload_integrity.h"
 #include "platform/image.h"
@@ -280,7 +281,7 @@ TEST_P(SetupResources, DialogTemplatesAreEmptyPopups)
 }
 
 // The module under test, for the digest table's look-ups (a plain function, as the setup's own).
-// Size and SHA-256 of resource (type, id) of a module loaded as data.
+// Size and CRC-64 of resource (type, id) of a module loaded as data.
 DigestResource DigestInModule(HMODULE module)
 {
     return [module](const char* type, std::uint16_t id, ResourceDigest* out) {
@@ -288,7 +289,7 @@ DigestResource DigestInModule(HMODULE module)
         if (!info) return false;
         const void* data = LockResource(LoadResource(module, info));
         out->size = SizeofResource(module, info);
-        out->digest = Sha256Of(data, out->size);
+        out->crc = data ? Crc64Update(0, data, out->size) : 0;
         return data != nullptr;
     };
 }
@@ -301,7 +302,7 @@ TEST_P(SetupResources, DigestTableCoversAndMatchesWhatItCarries)
     std::string table = Resource(kDigestTableType, kDigestTableId, kChineseSimplified, &found);
     ASSERT_TRUE(found);
     ASSERT_EQ(table.size(), (kPayloadFileCount + 1) * kDigestEntrySize) << "the payload and the collector";
-    static_assert(kDigestEntrySize == 40);
+    static_assert(kDigestEntrySize == 16);
     EXPECT_TRUE(DigestTableMatches(table.data(), table.size(), DigestInModule(module_)));
     for (int i = 0; i <= kPayloadFileCount; ++i) {
         auto word = [&](std::size_t at) {
@@ -311,11 +312,13 @@ TEST_P(SetupResources, DigestTableCoversAndMatchesWhatItCarries)
         EXPECT_EQ(word(entry), i < kPayloadFileCount ? 0u : 1u) << "type code of entry " << i;
         EXPECT_EQ(word(entry + 2), i < kPayloadFileCount ? 5000u + i : 3001u) << "id of entry " << i;
     }
-    // The first entry's digest is the SHA-256 of the payload folder's file, as the build read it.
+    // The first entry's CRC-64 is the one of the payload folder's file, as the build read it.
     std::string first = ReadWholeFile(payload_ + PayloadCatalogue.slots[0]);
     ASSERT_FALSE(first.empty());
-    Sha256Digest digest = Sha256Of(first.data(), first.size());
-    EXPECT_EQ(table.substr(8, 32), std::string(digest.begin(), digest.end()));
+    std::uint64_t crc = Crc64Update(0, first.data(), first.size());
+    std::string expected;
+    for (int i = 0; i < 8; ++i) expected += static_cast<char>(crc >> (8 * i) & 0xFF);
+    EXPECT_EQ(table.substr(8, 8), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTrees, SetupResources, ::testing::Values("\\setup.exe", "\\..\\win32\\setup.exe"));

@@ -20,7 +20,7 @@ import os
 import struct
 import sys
 
-ROW = 40  # bytes per row of the digest table: type, id, size, SHA-256
+ROW = 16  # bytes per row of the digest table: type, id, size, CRC-64
 
 CHUNK = 1 << 20
 

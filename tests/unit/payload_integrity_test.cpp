@@ -1,6 +1,7 @@
-// The damaged-copy check: the table of sizes and SHA-256 digests, and what it must cover.
+// The damaged-copy check: the table of sizes and CRC-64s, and what it must cover.
 #include "engine/payload_integrity.h"
 
+#include "engine/crc64.h"
 #include "engine/payload.h"
 #include "engine/usage_reports.h"
 
@@ -21,7 +22,7 @@ std::string Pattern(std::size_t size, unsigned seed)
     return bytes;
 }
 
-void PutLittleEndian(std::string& table, std::uint32_t value, int bytes)
+void PutLittleEndian(std::string& table, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i) table += static_cast<char>(value >> (8 * i) & 0xFF);
 }
@@ -45,8 +46,8 @@ protected:
         PutLittleEndian(entry, typeCode, 2);
         PutLittleEndian(entry, id, 2);
         PutLittleEndian(entry, static_cast<std::uint32_t>(bytes.size()), 4);
-        Sha256Digest digest = Sha256Of(bytes.data(), bytes.size());
-        return entry + std::string(digest.begin(), digest.end());
+        PutLittleEndian(entry, Crc64Update(0, bytes.data(), bytes.size()), 8);
+        return entry;
     }
     // As the build writes it: the payload's resources by id, then the collector.
     static std::string TableOf(const std::map<Key, std::string>& resources)
@@ -65,7 +66,7 @@ protected:
             auto found = resources_.find({type, id});
             if (found == resources_.end()) return false;
             out->size = static_cast<std::uint32_t>(found->second.size());
-            out->digest = Sha256Of(found->second.data(), found->second.size());
+            out->crc = Crc64Update(0, found->second.data(), found->second.size());
             return true;
         });
     }
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(DigestTable, AWholeCopyMatches)
 {
-    static_assert(kDigestEntrySize == 40 && kDigestedResourceCount == 108);
+    static_assert(kDigestEntrySize == 16 && kDigestedResourceCount == 108);
     ASSERT_EQ(table_.size(), kDigestedResourceCount * kDigestEntrySize);
     EXPECT_TRUE(Matches(table_));
 }

@@ -1,7 +1,7 @@
-// SHA-256's speed through each engine this processor runs, on a buffer the size of one read:
-//   bench_sha256.exe MEBIBYTES ROUNDS
-// Prints "<engine> <available 0|1> <milliseconds per round...>" for Portable and ShaExtensions.
-#include "engine/sha256.h"
+// CRC-64's speed through each engine this processor runs, on a buffer the size of one read:
+//   bench_crc64.exe MEBIBYTES ROUNDS
+// Prints "<engine> <available 0|1> <milliseconds per round...>" for each engine.
+#include "engine/crc64.h"
 
 #include <windows.h>
 
@@ -23,22 +23,28 @@ double Milliseconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_sha256.exe MEBIBYTES ROUNDS\n");
+        std::fprintf(stderr, "usage: bench_crc64.exe MEBIBYTES ROUNDS\n");
         return 2;
     }
     const long mebibytes = std::atol(argv[1]), rounds = std::atol(argv[2]);
     std::vector<unsigned char> chunk(256 * 1024);
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<unsigned char>(i * 131 + i / 977);
-    for (Sha256Engine engine : {Sha256Engine::Portable, Sha256Engine::ShaExtensions}) {
-        const bool available = Sha256EngineAvailable(engine);
-        std::printf("%s %d", engine == Sha256Engine::Portable ? "portable" : "sha-extensions", available ? 1 : 0);
+    const struct {
+        Crc64Engine engine;
+        const char* name;
+    } engines[] = {{Crc64Engine::Portable, "portable"},
+                   {Crc64Engine::CarrylessMultiply, "carryless-multiply"},
+                   {Crc64Engine::WideCarrylessMultiply, "wide-carryless-multiply"}};
+    for (const auto& [engine, name] : engines) {
+        const bool available = Crc64EngineAvailable(engine);
+        std::printf("%s %d", name, available ? 1 : 0);
         for (long r = 0; available && r < rounds; ++r) {
             LARGE_INTEGER start, end;
             QueryPerformanceCounter(&start);
-            Sha256 sha(engine);
-            for (long i = 0; i < mebibytes * 4; ++i) sha.Update(chunk.data(), chunk.size());
-            volatile std::uint8_t first = sha.Final()[0];
-            (void)first;
+            std::uint64_t crc = 0;
+            for (long i = 0; i < mebibytes * 4; ++i) crc = Crc64Update(crc, chunk.data(), chunk.size(), engine);
+            volatile std::uint64_t kept = crc;
+            (void)kept;
             QueryPerformanceCounter(&end);
             std::printf(" %.1f", Milliseconds(start, end));
         }
