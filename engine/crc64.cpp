@@ -93,6 +93,19 @@ __attribute__((target("pclmul,sse2"))) inline __m128i Load(const std::uint8_t* a
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
+// One folded block and the bytes after it: the rest of its message in 16-byte blocks, then the
+// 128 bits left, which stand for their polynomial times x^64 modulo P (what the table gives for
+// them from an empty register), then the last bytes.
+__attribute__((target("pclmul,sse2"))) std::uint64_t FinishFolding(__m128i x, const std::uint8_t* bytes,
+                                                                   std::size_t size)
+{
+    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(kFold128.high), static_cast<long long>(kFold128.low));
+    for (; size >= 16; bytes += 16, size -= 16) x = Fold(x, by128, Load(bytes));
+    alignas(16) std::uint8_t last[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last), x);
+    return UpdatePortable(UpdatePortable(0, last, 16), bytes, size);
+}
+
 __attribute__((target("pclmul,sse2"))) std::uint64_t UpdateCarrylessMultiply(std::uint64_t crc,
                                                                              const std::uint8_t* bytes,
                                                                              std::size_t size)
@@ -108,13 +121,7 @@ __attribute__((target("pclmul,sse2"))) std::uint64_t UpdateCarrylessMultiply(std
         x2 = Fold(x2, by512, Load(bytes + 32));
         x3 = Fold(x3, by512, Load(bytes + 48));
     }
-    __m128i x = Fold(Fold(Fold(x0, by128, x1), by128, x2), by128, x3);
-    for (; size >= 16; bytes += 16, size -= 16) x = Fold(x, by128, Load(bytes));
-    // The 128 bits left stand for their polynomial times x^64 modulo P, which is what the table
-    // gives for them from an empty register; then the last bytes.
-    alignas(16) std::uint8_t last[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), x);
-    return UpdatePortable(UpdatePortable(0, last, 16), bytes, size);
+    return FinishFolding(Fold(Fold(Fold(x0, by128, x1), by128, x2), by128, x3), bytes, size);
 }
 
 bool ProcessorHasCarrylessMultiply()
@@ -159,11 +166,8 @@ __attribute__((target("avx512f,vpclmulqdq,pclmul,sse2"))) std::uint64_t UpdateWi
     for (; size >= 64; bytes += 64, size -= 64) x = FoldWide(x, by512, _mm512_loadu_si512(bytes));
     std::uint8_t blocks[64];
     _mm512_storeu_si512(blocks, x);
-    __m128i folded = Fold(Fold(Fold(Load(blocks), by128, Load(blocks + 16)), by128, Load(blocks + 32)), by128, Load(blocks + 48));
-    for (; size >= 16; bytes += 16, size -= 16) folded = Fold(folded, by128, Load(bytes));
-    alignas(16) std::uint8_t last[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), folded);
-    return UpdatePortable(UpdatePortable(0, last, 16), bytes, size);
+    return FinishFolding(Fold(Fold(Fold(Load(blocks), by128, Load(blocks + 16)), by128, Load(blocks + 32)), by128, Load(blocks + 48)),
+                         bytes, size);
 }
 
 // The 512-bit registers also need the system to save them (XCR0: SSE, AVX and the three AVX-512 parts).

@@ -31,17 +31,11 @@ void MakeVictim()
 std::vector<std::string> Listing(const std::string& folder)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
+    for (const std::string& name : FolderNames(folder)) {
         names.push_back(name);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        if (DirectoryExists(folder + "\\" + name))
             for (const std::string& below : Listing(folder + "\\" + name)) names.push_back(name + "\\" + below);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
+    }
     return names;
 }
 

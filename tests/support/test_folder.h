@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 class TestFolder {
 public:
@@ -23,3 +24,5 @@ std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// The names of what folder holds (not "." and ".."), sorted; none when it cannot be listed.
+std::vector<std::string> FolderNames(const std::string& folder);

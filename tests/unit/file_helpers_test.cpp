@@ -116,22 +116,6 @@ TEST(WriteResourceToFile, MissingResourceWritesNothingAndFails)
     EXPECT_FALSE(FileExists(absent));
 }
 
-// The names in folder, sorted: a write leaves no file of its own behind.
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
-            names.push_back(data.cFileName);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What cannot be replaced keeps its content, and the caller gets the reason.
 TEST(WriteResourceToFile, HeldReadOnlyOrUnreachableFilesKeepTheirContentAndGiveTheCode)
 {
@@ -160,7 +144,7 @@ TEST(WriteResourceToFile, HeldReadOnlyOrUnreachableFilesKeepTheirContentAndGiveT
     CloseHandle(holder);
     EXPECT_EQ(ReadWholeFile(held), "old content");
     EXPECT_EQ(ReadWholeFile(readOnly), "read-only content");
-    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"locked.dat", "readonly.dat"}));
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"locked.dat", "readonly.dat"}));
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -177,7 +161,7 @@ TEST(WriteResourceToFile, AHardLinkUnderTheNameIsReplacedNotWrittenThrough)
     EXPECT_TRUE(WriteResourceToFile(5000, "IMV", name.c_str()));
     EXPECT_EQ(ReadWholeFile(name), kTestEntry);
     EXPECT_EQ(ReadWholeFile(outside), "outside content");
-    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"movani.exe", "outside.dat"}));
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"movani.exe", "outside.dat"}));
 }
 
 TEST(RemoveTree, RemovesEverythingItCanAndKeepsReadOnlyFiles)

@@ -14,20 +14,6 @@ namespace {
 
 using Outcome = InstallFolderHold::Outcome;
 
-std::vector<std::string> Names(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::string name = data.cFileName;
-        if (name != "." && name != "..") names.push_back(name);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    return names;
-}
-
 // Missing folders on the way are made protected; one that existed keeps its permissions. The
 // folder and every folder above it stay held: none can be renamed until the hold is released.
 TEST(InstallFolderHold, MakesMissingFoldersProtectedAndHoldsTheWholeWay)
@@ -80,7 +66,7 @@ TEST(InstallFolderHold, RefusesALinkOnTheWayAndMakesNothingThroughIt)
         EXPECT_EQ(static_cast<int>(held.Take(c.folder.c_str())), static_cast<int>(c.expected)) << c.folder;
         EXPECT_FALSE(held.IsHeld()) << c.folder;
     }
-    EXPECT_TRUE(Names(folder / "victim").empty()) << "nothing was made through the link";
+    EXPECT_TRUE(FolderNames(folder / "victim").empty()) << "nothing was made through the link";
     EXPECT_EQ(ReadWholeFile(folder / "file"), "a file");
 }
 
@@ -139,7 +125,7 @@ TEST(DeleteCleanupList, DeletesNothingThroughALink)
 
     for (const char* name : {"install.log", "update.tmp", "uninstall.dat", "config\\keep.cfg"})
         EXPECT_EQ(ReadWholeFile(outside + "\\" + name), "outside") << name;
-    EXPECT_EQ(Names(outside).size(), 4u);
+    EXPECT_EQ(FolderNames(outside).size(), 4u);
     EXPECT_FALSE(DirectoryExists(mv + "\\tmp"));
     EXPECT_FALSE(FileExists(mv + "\\uninst.exe"));
 }
@@ -168,9 +154,9 @@ TEST(InstallTransaction, BeginsOnlyInARealFolder)
             EXPECT_EQ(failed.error, c.error) << c.name;
         }
     }
-    EXPECT_TRUE(Names(folder / "victim").empty());
+    EXPECT_TRUE(FolderNames(folder / "victim").empty());
     EXPECT_EQ(ReadWholeFile(folder / "file"), "a file");
-    EXPECT_EQ(Names(folder.Path()).size(), 3u);
+    EXPECT_EQ(FolderNames(folder.Path()).size(), 3u);
 }
 
 } // namespace
