@@ -1,6 +1,11 @@
 #include "tests/support/setup_run.h"
 
+#include <cstdio>
 #include <vector>
+
+namespace {
+constexpr int kStartAttempts = 3;
+}
 
 std::string BuildDir()
 {
@@ -21,10 +26,18 @@ StartedSetup::StartedSetup(const std::string& arguments, const std::string& exeP
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE,
-                        start == Start::Suspended ? CREATE_SUSPENDED : 0, nullptr,
-                        currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
-        return;
+    // Under a loaded bench Wine has been seen to refuse to start a process at all. The setup has
+    // not run then, so trying again changes nothing a case checks; each refusal is printed.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE,
+                           start == Start::Suspended ? CREATE_SUSPENDED : 0, nullptr,
+                           currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
+            break;
+        std::fprintf(stderr, "starting %s failed (attempt %d): error %lu\n", line.c_str(), attempt,
+                     GetLastError());
+        if (attempt == kStartAttempts) return;
+        Sleep(500);
+    }
     if (start == Start::Suspended)
         suspendedThread_ = info.hThread;
     else
