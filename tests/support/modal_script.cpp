@@ -2,7 +2,18 @@
 
 namespace {
 thread_local ModalScript* running = nullptr;
+
+BOOL CALLBACK TakeRunningDialog(HWND window, LPARAM result)
+{
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    // A modal run disables its owner, so the enabled dialog is the one running.
+    if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
 }
+
+} // namespace
 
 ModalScript::ModalScript(std::vector<Step> steps, unsigned intervalMs) : steps_(std::move(steps)), intervalMs_(intervalMs)
 {
@@ -34,17 +45,7 @@ void CALLBACK ModalScript::OnTimer(HWND, UINT, UINT_PTR, DWORD)
 HWND FindThreadDialog()
 {
     HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM result) -> BOOL {
-            char name[16] = {};
-            GetClassNameA(window, name, sizeof name);
-            // A modal run disables its owner, so the enabled dialog is the one running.
-            if (lstrcmpA(name, "#32770") != 0 || !IsWindowVisible(window) || !IsWindowEnabled(window)) return TRUE;
-            *reinterpret_cast<HWND*>(result) = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), TakeRunningDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
