@@ -1,17 +1,11 @@
 #include "tests/support/running_program.h"
 
-#include <vector>
+#include "tests/support/process_start.h"
 
 RunningProgram::RunningProgram(const std::string& exePath)
 {
-    std::string line = "\"" + exePath + "\"";
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exePath.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return;
+    PROCESS_INFORMATION info;
+    if (!StartProcess(exePath.c_str(), "\"" + exePath + "\"", 0, "", &info)) return;
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     id_ = info.dwProcessId;

@@ -1,11 +1,6 @@
 #include "tests/support/setup_run.h"
 
-#include <cstdio>
-#include <vector>
-
-namespace {
-constexpr int kStartAttempts = 3;
-}
+#include "tests/support/process_start.h"
 
 std::string BuildDir()
 {
@@ -21,23 +16,8 @@ StartedSetup::StartedSetup(const std::string& arguments, const std::string& exeP
 {
     std::string line = "\"" + exePath + "\"";
     if (!arguments.empty()) line += " " + arguments;
-    std::vector<char> buffer(line.begin(), line.end());
-    buffer.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info = {};
-    // Under a loaded bench Wine has been seen to refuse to start a process at all. The setup has
-    // not run then, so trying again changes nothing a case checks; each refusal is printed.
-    for (int attempt = 1;; ++attempt) {
-        if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE,
-                           start == Start::Suspended ? CREATE_SUSPENDED : 0, nullptr,
-                           currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
-            break;
-        std::fprintf(stderr, "starting %s failed (attempt %d): error %lu\n", line.c_str(), attempt,
-                     GetLastError());
-        if (attempt == kStartAttempts) return;
-        Sleep(500);
-    }
+    PROCESS_INFORMATION info;
+    if (!StartProcess(nullptr, line, start == Start::Suspended ? CREATE_SUSPENDED : 0, currentDir, &info)) return;
     if (start == Start::Suspended)
         suspendedThread_ = info.hThread;
     else
