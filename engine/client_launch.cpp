@@ -3,6 +3,7 @@
 #include "engine/edition.h"
 #include "engine/file_helpers.h"
 #include "engine/path_text.h"
+#include "engine/program_start.h"
 #include "platform/process.h"
 
 #include <cstring>
@@ -36,11 +37,13 @@ bool LaunchClient(const char* fileName)
     const char* separator = length > 0 && folder[length - 1] == '\\' ? "" : "\\";
     char program[kPathBufferSize];
     if (!JoinPath(program, folder, separator, fileName)) return false;
-    return platform::StartProgram(program);
+    return StartProgramRetrying(program);
 }
 
 void RunIconAnimation()
 {
     char command[kIconAnimationCommandSize];
-    if (BuildIconAnimationCommand(command, installState.installDir, platform::IsWow64())) RunAndWait(command);
+    if (!BuildIconAnimationCommand(command, installState.installDir, platform::IsWow64())) return;
+    UniqueHandle process = StartInNewConsoleRetrying(command);
+    if (process) platform::WaitForProcess(process.Get(), kProgramWaitMs);
 }

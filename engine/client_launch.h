@@ -17,8 +17,10 @@ const char* ChooseIconAnimationProgram(bool wow64);
 bool BuildIconAnimationCommand(char (&out)[kIconAnimationCommandSize], const char* folder, bool wow64);
 
 // Starts installState.installDir\fileName in a new console, with the setup's own current folder
-// and no arguments, and does not wait. False when it could not be started or named.
+// and no arguments, and does not wait; a refused start is tried again for about two seconds.
+// False when it could not be started or named.
 bool LaunchClient(const char* fileName);
 
-// Runs the icon-animation command for this system and waits for it at most 3000 ms.
+// Runs the icon-animation command for this system (a refused start tried again for about two
+// seconds) and waits for it at most 3000 ms.
 void RunIconAnimation();

@@ -1,5 +1,6 @@
 #include "engine/client_launch.h"
 #include "engine/file_helpers.h"
+#include "engine/program_start.h"
 #include "engine/usage_reports.h"
 #include "tests/support/stub_log.h"
 #include "tests/support/test_folder.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -28,6 +30,35 @@ TEST(IconAnimation, CommandForEachKindOfSystem)
     std::strcpy(command, "untouched");
     EXPECT_FALSE(BuildIconAnimationCommand(command, folder.c_str(), true));
     EXPECT_STREQ(command, "untouched");
+}
+
+// A refused start is tried again while the refusal may pass; a program that is not there is not.
+TEST(ProgramStart, RefusedStartsAreTriedAgainUntilOneSucceedsOrTheTriesRunOut)
+{
+    struct Case {
+        int failures;  // tries that fail before one succeeds (kStartTries or more: none succeeds)
+        DWORD error;   // the last-error code of each failed try
+        bool started;
+        int tries;
+    };
+    const Case cases[] = {
+        {0, 0, true, 1},
+        {2, ERROR_SHARING_VIOLATION, true, 3},
+        {kStartTries - 1, ERROR_ACCESS_DENIED, true, kStartTries},
+        {kStartTries, ERROR_ACCESS_DENIED, false, kStartTries},
+        {kStartTries, ERROR_FILE_NOT_FOUND, false, 1},
+        {kStartTries, ERROR_PATH_NOT_FOUND, false, 1},
+    };
+    for (const Case& c : cases) {
+        int tries = 0;
+        bool started = StartRetrying([&] {
+            if (++tries > c.failures) return true;
+            SetLastError(c.error);
+            return false;
+        });
+        EXPECT_EQ(started, c.started) << c.failures << " failures with error " << c.error;
+        EXPECT_EQ(tries, c.tries) << c.failures << " failures with error " << c.error;
+    }
 }
 
 class ClientLaunch : public ::testing::Test {
@@ -67,6 +98,25 @@ TEST_F(ClientLaunch, ClientStartsInTheSetupsCurrentFolder)
     EXPECT_STREQ(installState.installDir, (folder_.Path() + "\\").c_str()) << "the folder itself is not changed";
 
     EXPECT_FALSE(LaunchClient("missing.exe"));
+}
+
+// A freshly written client held for a moment (as an on-access scanner holds a new file) still starts.
+TEST_F(ClientLaunch, ClientHeldForAMomentStillStarts)
+{
+    std::string program = folder_ / "movani.exe";
+    HANDLE held = CreateFileA(program.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ASSERT_FALSE(platform::StartProgram(program.c_str())) << "a held program must refuse a plain start";
+    std::thread release([held] {
+        Sleep(800);
+        CloseHandle(held);
+    });
+    bool started = LaunchClient("movani.exe");
+    release.join();
+    EXPECT_TRUE(started);
+    auto starts = WaitForStarts(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].module, program);
 }
 
 TEST_F(ClientLaunch, IconAnimationRunsThe32BitProgramOutsideWow64)
