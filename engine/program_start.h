@@ -16,15 +16,15 @@ inline constexpr std::uint32_t kStartRetryPauseMs = 500;
 // but a program (or its folder) that is not there.
 bool StartMayBeRetried(std::int32_t error);
 
-// Tries start() until it returns true, at most kStartTries times with kStartRetryPauseMs between
-// tries, as long as the failure StartMayBeRetried. True when a try succeeded.
-template <typename Start>
-bool StartRetrying(Start start)
+// Tries start() until it returns true, at most kStartTries times with pause(kStartRetryPauseMs)
+// between tries, as long as the failure StartMayBeRetried. True when a try succeeded.
+template <typename Start, typename Pause = void (*)(std::uint32_t)>
+bool StartRetrying(Start start, Pause pause = platform::SleepFor)
 {
     for (int tried = 1;; ++tried) {
         if (start()) return true;
         if (tried == kStartTries || !StartMayBeRetried(platform::LastErrorCode())) return false;
-        platform::SleepFor(kStartRetryPauseMs);
+        pause(kStartRetryPauseMs);
     }
 }
 

@@ -51,13 +51,17 @@ TEST(ProgramStart, RefusedStartsAreTriedAgainUntilOneSucceedsOrTheTriesRunOut)
     };
     for (const Case& c : cases) {
         int tries = 0;
-        bool started = StartRetrying([&] {
-            if (++tries > c.failures) return true;
-            SetLastError(c.error);
-            return false;
-        });
+        std::uint32_t paused = 0;
+        bool started = StartRetrying(
+            [&] {
+                if (++tries > c.failures) return true;
+                SetLastError(c.error);
+                return false;
+            },
+            [&](std::uint32_t ms) { paused += ms; });
         EXPECT_EQ(started, c.started) << c.failures << " failures with error " << c.error;
         EXPECT_EQ(tries, c.tries) << c.failures << " failures with error " << c.error;
+        EXPECT_EQ(paused, (c.tries - 1) * kStartRetryPauseMs) << "a pause between tries, none after the last";
     }
 }
 
