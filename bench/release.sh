@@ -17,6 +17,7 @@
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 ROOT=$PWD
+./dev deps all  # git and GNU time, besides the build and the Wine bench
 RUNS=${1:-3}
 BIG_CLIENT=$ROOT/build/bench-big-client
 work=$ROOT/build/bench-release
