@@ -8,7 +8,9 @@ The edition file is UTF-8 text, one "key = value" a line; lines end at LF (or CR
 else; blank lines and lines starting with "#" are skipped, and a value runs to the end of its line
 (spaces and tabs around it dropped, nothing quoted). MANIFEST is the client's catalogue
 (payload/manifest.txt beside this tool when not given): the default folder must leave room for its
-longest entry, as the setup's install-folder rule demands.
+longest entry, as the setup's install-folder rule demands, and the uninstaller and the programs the
+setup starts must be among its files. A UTF-8 byte-order mark at the start is skipped. The texts of
+the version resource and string 128 must fit their 16-bit lengths.
 Every key of KEYS is required, once. OUT_HEADER (movani_edition_values.h) holds the values as
 macros, for the resource compiler and engine/edition_values.cpp; it is rewritten only when it changes.
 
@@ -23,12 +25,17 @@ import re
 import sys
 
 PATH_CHARS = 259                      # a 260-byte path buffer: 259 characters and a NUL
-MANIFEST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "payload", "manifest.txt")
+MANIFEST = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "payload", "manifest.txt"))
 SHORTCUT_FIELD = 64                   # uninstall.dat: the desktop shortcut's file name
 NAME_FIELD = 128                      # uninstall.dat: the uninstall entry's name
 ENTRY_FIELD = 128                     # uninstall.dat: each entry, the edition id the first
 REGISTRY_TEXT_UNITS = 1024            # engine/registration.h: kRegistryTextUnits
 ICON_ANIMATION_COMMAND = 310          # engine/client_launch.h: kIconAnimationCommandSize
+# The version resource's blocks and a string table's entries give their lengths in 16 bits.
+SIXTEEN_BITS = 0xFFFF
+VERSION_KEYS = ("file_description", "product_name", "product_version")
+# Programs of the client that the setup starts, or names in a shortcut or the uninstall data.
+STARTED = ("movani.exe", "RIRodud.exe", "RIRodud64.exe", "NetRestore.exe")
 # Where the texts meet the longest folders the setup usually sees.
 PROGRAM_FILES = "C:\\Program Files (x86)"  # %ProgramFiles% of a 32-bit program on 64-bit Windows
 TEMP_COLLECTOR = "C:\\Users\\" + "u" * 20 + "\\AppData\\Local\\Temp\\ColFFFF.tmp"  # longest user name
@@ -82,7 +89,8 @@ def read_edition(path):
     try:
         # Split at LF alone: splitlines() would also break at U+001C, U+0085, U+2028 and a lone
         # CR, so a comment holding one of them would set a key.
-        with open(path, encoding="utf-8", newline="") as f:
+        # utf-8-sig: a byte-order mark, which some editors write first, is not part of the first key.
+        with open(path, encoding="utf-8-sig", newline="") as f:
             lines = [line[:-1] if line.endswith("\r") else line for line in f.read().split("\n")]
     except FileNotFoundError:
         raise EditionError(f"{path}: no such edition file")
@@ -148,8 +156,8 @@ def fits(text, size, what):
     return None
 
 
-def longest_entry(manifest):
-    """The longest path of the client's catalogue, in characters, as the setup counts it."""
+def catalogue(manifest):
+    """The client's catalogue: its file names, each as Windows compares names (case folded)."""
     try:
         with open(manifest, encoding="utf-8") as f:
             names = [line.split()[0] for line in f if line.strip() and not line.lstrip().startswith("#")]
@@ -157,13 +165,44 @@ def longest_entry(manifest):
         raise EditionError(f"{manifest}: cannot read the client's catalogue ({e.strerror})")
     if not names:
         raise EditionError(f"{manifest}: the client's catalogue names no file")
+    for name in STARTED:
+        if name.lower() not in {n.lower() for n in names}:
+            raise EditionError(f"{manifest}: the client's catalogue lacks {name}, which the setup starts or registers")
+    return names
+
+
+def longest_entry(names):
+    """The longest path of the client's catalogue, in characters, as the setup counts it."""
     return max(len(name) for name in names)
 
 
-def derive(values, longest):
-    """The values of the header, and the first (key, reason) that does not fit. longest is the
-    longest catalogue entry: the setup takes no folder that cannot hold it in a 259-character path."""
+def units(text):
+    return len(text.encode("utf-16-le")) // 2
+
+
+def version_block_size(values, derived):
+    """Bytes of the version resource res/setup.rc makes of these values: every block of it has a
+    16-bit length, the outer one counting them all."""
+    def block(key, value=0, children=()):
+        return align4(6 + 2 * (units(key) + 1)) + align4(value) + sum(align4(c) for c in children)
+    strings = [block(key, 2 * (units(text) + 1)) for key, text in (
+        ("FileDescription", values["file_description"]), ("FileVersion", derived["fileVersionText"]),
+        ("ProductName", values["product_name"]), ("ProductVersion", values["product_version"]))]
+    string_info = block("StringFileInfo", 0, [block("080404b0", 0, strings)])
+    var_info = block("VarFileInfo", 0, [block("Translation", 4)])
+    return block("VS_VERSION_INFO", 52, [string_info, var_info])
+
+
+def align4(n):
+    return (n + 3) // 4 * 4
+
+
+def derive(values, names, manifest=None):
+    """The values of the header, and the first (key, reason) that does not fit. names is the
+    client's catalogue: the setup takes no folder that cannot hold its longest entry in a
+    259-character path, and the uninstaller must be one of its files."""
     v = dict(values)
+    longest = longest_entry(names)
     parts = v["file_version"].split(".")
     if len(parts) != 4 or not all(p.isdigit() and int(p) <= 65535 for p in parts):
         return None, ("file_version", "must be four numbers 0 to 65535 joined by periods, such as 2.44.129.0")
@@ -224,6 +263,17 @@ def derive(values, longest):
     for key in ("agreement_page_url", "publisher_url"):
         if not re.fullmatch(r"https?://[!-~]+", v[key]):
             checks.append((key, "must be an http:// or https:// address without spaces"))
+    size = version_block_size(v, out)
+    if size > SIXTEEN_BITS:
+        longest = max(VERSION_KEYS, key=lambda k: units(v[k]))
+        checks.append((longest, f"the version resource would be {size} bytes; its 16-bit length holds at most"
+                                f" {SIXTEEN_BITS} (this text is the longest of {', '.join(VERSION_KEYS)})"))
+    if units(v["resource_title"]) > SIXTEEN_BITS:
+        checks.append(("resource_title", f"string 128 would be {units(v['resource_title'])} UTF-16 units; a string"
+                                         f" table entry's 16-bit length holds at most {SIXTEEN_BITS}"))
+    if uninstaller.lower() not in {n.lower() for n in names}:
+        checks.append(("uninstaller_name", f"{uninstaller} is not a file of the client's catalogue"
+                                           f" ({manifest}): the uninstall entry would start nothing"))
     for key in ("publisher_name", "publisher_url", "display_name"):
         if len(v[key]) >= REGISTRY_TEXT_UNITS:
             checks.append((key, f"the registry value would be {len(v[key])} characters; {REGISTRY_TEXT_UNITS - 1} fit"))
@@ -304,14 +354,14 @@ def write_if_changed(path, text):
         f.write(data)
 
 
-def checked(source, longest):
+def checked(source, names, manifest=None):
     """(values, derived values) of a good edition file; EditionError names what is wrong."""
     values, where = read_edition(source)
     for key, value in values.items():
         reason = check_text(key, value)
         if reason:
             raise EditionError(f"{source}:{where[key]}: {key}: {reason}")
-    derived, problem = derive(values, longest)
+    derived, problem = derive(values, names, manifest)
     if problem:
         key, reason = problem
         raise EditionError(f"{source}:{where[key]}: {key}: {reason}")
@@ -327,8 +377,8 @@ def main(argv):
     else:
         sys.exit(__doc__)
     try:
-        longest = longest_entry(manifest)
-        made = [checked(source, longest) for source in sources]
+        names = catalogue(manifest)
+        made = [checked(source, names, manifest) for source in sources]
     except EditionError as e:
         print(f"bad edition file: {e}", file=sys.stderr)
         return 1

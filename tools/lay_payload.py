@@ -13,13 +13,18 @@ CMakeLists.txt); the relocations moved behind it; the header checksum made again
 are copied file to file, and their share of the checksum comes from the pack's index: no step
 holds more than a chunk of the payload. --omit leaves out the IMV resource of that manifest entry
 and its row of the digest table (a setup whose payload lacks that file, for the tests). OUT is
-written beside itself and renamed into place, so it is never left half made; its SHA-256 is
-printed ("SHA-256 <hex>"), taken as it is written.
+written to a temporary file of its own beside it, flushed and renamed into place, so it is never
+left half made, and the temporary is removed whatever stops the writing; its SHA-256 is printed
+("SHA-256 <hex>"), taken from the bytes written. Each pack object is checked as it is laid, its
+size and its SHA-256 against the index: a damaged or truncated one is removed, so that the next
+pack stores it again from the payload folder, and the status is 3. The pack is locked shared
+while it is read (payload_pack.py packs under an exclusive lock).
 """
 import hashlib
 import os
 import struct
 import sys
+import tempfile
 import threading
 from queue import Queue
 
@@ -33,8 +38,21 @@ RESOURCE_DIRECTORY, RELOCATION_DIRECTORY = 2, 5
 DATA_ALIGNMENT = 8
 
 
+# A 32-bit program without /LARGEADDRESSAWARE has 2 GiB of address space, and the image is mapped whole.
+IMAGE_LIMIT = 1 << 31
+DAMAGED_STATUS = 3
+
+
 class ImageError(Exception):
     pass
+
+
+class DamagedObject(ImageError):
+    """A pack object whose bytes are not those its index names: the pack stores it again."""
+
+    def __init__(self, path, reason):
+        super().__init__(f"{path}: the payload pack's object {reason}")
+        self.path = path
 
 
 def align(value, to):
@@ -183,14 +201,15 @@ def directory_bytes(resources):
 def copy_range(source, out_fd, size):
     """Copies a whole file of `size` bytes to the output's current position, in the kernel when it can."""
     with open(source, "rb") as f:
-        if os.fstat(f.fileno()).st_size != size:
-            raise ImageError(f"{source}: the pack's object is not the size its index says")
+        found = os.fstat(f.fileno()).st_size
+        if found != size:
+            raise DamagedObject(source, f"is {found} bytes; its index says {size}")
         left = size
         try:
             while left:
                 n = os.copy_file_range(f.fileno(), out_fd, left)
                 if n == 0:
-                    raise ImageError(f"{source}: shorter than the pack's index says")
+                    raise DamagedObject(source, "is shorter than its index says")
                 left -= n
         except (AttributeError, OSError) as e:
             if isinstance(e, ImageError):
@@ -199,7 +218,7 @@ def copy_range(source, out_fd, size):
             while left:
                 data = f.read(min(CHUNK, left))
                 if not data:
-                    raise ImageError(f"{source}: shorter than the pack's index says")
+                    raise DamagedObject(source, "is shorter than its index says")
                 os.write(out_fd, data)
                 left -= len(data)
 
@@ -249,6 +268,10 @@ def lay(program, pack_dir, out, omit=None):
         struct.pack_into("<IIII", directory, entry_at, va + offsets[index], size, codepage, 0)
     section_size = max(offsets[i] + resources[i][4] for i in range(len(resources)))
     new_raw_size = align(section_size, image.file_alignment)
+    image_size = align(va + section_size, image.section_alignment) + sum(align(s[1], image.section_alignment) for s in after)
+    if image_size > IMAGE_LIMIT:
+        raise ImageError(f"{out}: the setup's image would be {image_size} bytes with a payload of"
+                         f" {sum(e.size for e in entries)} bytes; a 32-bit program maps at most {IMAGE_LIMIT}")
 
     # The headers: the section, the sections after it, the image's sizes.
     headers = image.headers
@@ -307,51 +330,87 @@ def lay(program, pack_dir, out, omit=None):
             position += len(piece)
     image.field(checksum_at, pe_checksum(fold(residue, CHECKSUM_BITS), position))
 
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    temporary = f"{out}.new"
-    # The SHA-256 of the file is taken beside the writing, on another core: the pack's objects are
-    # read again (from the page cache) while the kernel copies the next ones.
+    return write_whole(out, pieces, os.stat(program).st_mode & 0o777)
+
+
+def write_whole(out, pieces, mode):
+    """Writes the pieces to OUT through a temporary file of this run beside it, renamed into place
+    only when whole and on disk; whatever stops it removes the temporary. The SHA-256 is of the bytes
+    as written (read back from the file, on another core, while the kernel copies the next pieces),
+    and each pack object's bytes are checked against the SHA-256 the index gives them."""
+    folder = os.path.dirname(os.path.abspath(out))
+    os.makedirs(folder, exist_ok=True)
+    fd, temporary = tempfile.mkstemp(dir=folder, prefix=f".{os.path.basename(out)}.", suffix=".tmp")
     sha = hashlib.sha256()
     queue = Queue(maxsize=16)
-
     failure = []
 
-    def hash_pieces():
-        while (piece := queue.get()) is not None:
+    def hash_written(reader):
+        while (item := queue.get()) is not None:
+            start, size, expected, source = item
             if failure:
                 continue
+            own = hashlib.sha256() if expected else None
             try:
-                if isinstance(piece, tuple):
-                    with open(piece[0], "rb") as f:
-                        while data := f.read(CHUNK):
-                            sha.update(data)
-                else:
-                    sha.update(piece)
-            except OSError as e:
+                while size:
+                    data = os.pread(reader, min(CHUNK, size), start)
+                    if not data:
+                        raise ImageError(f"{out}: shorter than what was written")
+                    sha.update(data)
+                    if own:
+                        own.update(data)
+                    start += len(data)
+                    size -= len(data)
+                if own and own.hexdigest() != expected:
+                    raise DamagedObject(source, f"does not hold the bytes of SHA-256 {expected}")
+            except (OSError, ImageError) as e:
                 failure.append(e)
 
-    hasher = threading.Thread(target=hash_pieces)
-    hasher.start()
     try:
-        with open(temporary, "wb", buffering=0) as o:
-            fd = o.fileno()
-            for piece in pieces:
-                if isinstance(piece, tuple):
-                    copy_range(piece[0], fd, piece[1])
-                else:
-                    view = memoryview(piece)
-                    while view:
-                        view = view[os.write(fd, view):]
-                queue.put(piece)
+        with open(fd, "wb", buffering=0, closefd=True) as o:
+            reader = os.open(temporary, os.O_RDONLY)
+            hasher = threading.Thread(target=hash_written, args=(reader,))
+            hasher.start()
+            try:
+                at = 0
+                for piece in pieces:
+                    if isinstance(piece, tuple):
+                        copy_range(piece[0], fd, piece[1])
+                        queue.put((at, piece[1], os.path.basename(piece[0]), piece[0]))
+                        at += piece[1]
+                    else:
+                        view = memoryview(piece)
+                        while view:
+                            view = view[os.write(fd, view):]
+                        queue.put((at, len(piece), None, None))
+                        at += len(piece)
+            finally:
+                queue.put(None)
+                hasher.join()
+                os.close(reader)
+            if failure:
+                raise failure[0]
+            os.fchmod(fd, mode)
+            os.fsync(fd)
+        os.replace(temporary, out)
+        temporary = None
+        sync_folder(folder)
     finally:
-        queue.put(None)
-        hasher.join()
-    if failure:
-        os.remove(temporary)
-        raise ImageError(f"{out}: cannot hash what was written: {failure[0]}")
-    os.chmod(temporary, os.stat(program).st_mode & 0o777)
-    os.replace(temporary, out)
+        if temporary:
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
     return sha.hexdigest()
+
+
+def sync_folder(folder):
+    """A rename is on disk only once its folder is."""
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
 
 
 if __name__ == "__main__":
@@ -363,6 +422,15 @@ if __name__ == "__main__":
     if len(args) != 3:
         sys.exit(__doc__)
     try:
-        print(f"SHA-256 {lay(*args, omit=omit)}")
+        with payload_pack.locked(args[1], shared=True):
+            print(f"SHA-256 {lay(*args, omit=omit)}")
+    except DamagedObject as e:
+        # Removed, so that the next pack stores those bytes again from the payload folder.
+        try:
+            os.remove(e.path)
+        except FileNotFoundError:
+            pass
+        print(f"{e}: removed; the next payload pack stores it again", file=sys.stderr)
+        sys.exit(DAMAGED_STATUS)
     except ImageError as e:
         sys.exit(str(e))

@@ -15,14 +15,21 @@ changed in the two seconds before that hashing is hashed again, as a file system
 could hide a later write. A content the pack already holds is not copied again;
 the index is rewritten only when it changes (the programs laid from it are made again only then);
 objects that no entry names any more are removed. Memory stays at a chunk or two, whatever the
-payload's size.
+payload's size. One run at a time packs a folder (an exclusive lock on it; a second run waits);
+every object and the index are written to temporaries of their own, flushed and renamed, and an
+object whose size is not its entry's (what a crash can leave) is stored again from the payload
+folder. A content change of the same size is found when the object is laid (lay_payload.py),
+which removes the object, so that the next run stores it again.
 """
 import hashlib
 import os
 import struct
 import sys
+import tempfile
 import time
+from contextlib import contextmanager
 from dataclasses import dataclass
+import fcntl
 
 import crc64
 import gen_payload
@@ -93,36 +100,82 @@ def hash_file(path):
     return h.hexdigest()
 
 
+@contextmanager
+def locked(pack_dir, shared=False):
+    """One pack run at a time per pack folder (laying reads it shared); a second waits, and says so."""
+    os.makedirs(pack_dir, exist_ok=True)
+    fd = os.open(pack_dir, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        mode = fcntl.LOCK_SH if shared else fcntl.LOCK_EX
+        try:
+            fcntl.flock(fd, mode | fcntl.LOCK_NB)
+        except BlockingIOError:
+            print(f"payload pack {pack_dir}: waiting for another run that is using it", file=sys.stderr, flush=True)
+            fcntl.flock(fd, mode)
+        yield
+    finally:
+        os.close(fd)
+
+
+def write_durably(path, write):
+    """write(file) into a temporary file of this run beside path, flushed and renamed over path; the
+    temporary is removed whatever stops it."""
+    fd, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=f".{os.path.basename(path)}.", suffix=".tmp")
+    try:
+        with open(fd, "wb") as out:
+            result = write(out)
+            out.flush()
+            os.fsync(out.fileno())
+        os.replace(temporary, path)
+        temporary = None
+        return result
+    finally:
+        if temporary:
+            os.remove(temporary)
+
+
+def sync_folder(folder):
+    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
 def store(source, pack_dir, expected):
     """Copies source into the pack's objects, hashing and summing the copy as it goes:
     (size, CRC-64, checksum share) of what was stored. The copy must be the content hashed before."""
-    final = object_path(pack_dir, expected)
-    temporary = final + ".new"
+    def copy(out):
+        h = hashlib.sha256()
+        crc = checksum = size = 0
+        with open(source, "rb") as f:
+            while data := f.read(CHUNK):
+                h.update(data)
+                crc = crc64.update(crc, data)
+                checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
+                size += len(data)
+                out.write(data)
+        if h.hexdigest() != expected:
+            raise PackError(f"{source} changed while it was read: run the release again once the payload folder is still")
+        return size, crc, fold(checksum, CHECKSUM_BITS)
+    return write_durably(object_path(pack_dir, expected), copy)
+
+
+class PackError(Exception):
+    pass
+
+
+def measure(path):
+    """(size, CRC-64, checksum share, SHA-256) of a stored object."""
     h = hashlib.sha256()
     crc = checksum = size = 0
-    with open(source, "rb") as f, open(temporary, "wb") as out:
+    with open(path, "rb") as f:
         while data := f.read(CHUNK):
             h.update(data)
             crc = crc64.update(crc, data)
             checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
             size += len(data)
-            out.write(data)
-    if h.hexdigest() != expected:
-        os.remove(temporary)
-        sys.exit(f"{source} changed while it was read: run the release again once the payload folder is still")
-    os.replace(temporary, final)
-    return size, crc, fold(checksum, CHECKSUM_BITS)
-
-
-def measure(path):
-    """(size, CRC-64, checksum share) of a stored object."""
-    crc = checksum = size = 0
-    with open(path, "rb") as f:
-        while data := f.read(CHUNK):
-            crc = crc64.update(crc, data)
-            checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
-            size += len(data)
-    return size, crc, fold(checksum, CHECKSUM_BITS)
+    return size, crc, fold(checksum, CHECKSUM_BITS), h.hexdigest()
 
 
 STATS_HEADER = "movani payload stats 1"
@@ -155,10 +208,7 @@ def read_stats(pack_dir):
 def write_stats(pack_dir, hashed_at, stats):
     lines = [STATS_HEADER, str(hashed_at)]
     lines += ["\t".join([sha] + [str(v) for v in stat] + list(key)) for key, (stat, sha) in stats.items()]
-    path = os.path.join(pack_dir, "stats")
-    with open(path + ".new", "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-    os.replace(path + ".new", path)
+    write_durably(os.path.join(pack_dir, "stats"), lambda f: f.write(("\n".join(lines) + "\n").encode("utf-8")))
 
 
 def content_hash(source, key, stat, known_stats, hashed_at, pack_dir):
@@ -172,12 +222,14 @@ def content_hash(source, key, stat, known_stats, hashed_at, pack_dir):
 
 
 def cmd_pack(manifest, payload_dir, pack_dir):
-    os.makedirs(os.path.join(pack_dir, "objects"), exist_ok=True)
+    objects = os.path.join(pack_dir, "objects")
+    os.makedirs(objects, exist_ok=True)
     known = {e.sha256: e for e in read_index(pack_dir) or []}
     known_stats, hashed_at = read_stats(pack_dir)
     now = time.time_ns()
     stats = {}
     entries = []
+    stored = False
     folder = os.path.abspath(payload_dir)
     for kind, rid, name in carried(manifest):
         source = os.path.join(payload_dir, name)
@@ -185,17 +237,21 @@ def cmd_pack(manifest, payload_dir, pack_dir):
             stat = file_stat(source)
             sha = content_hash(source, (folder, name), stat, known_stats, hashed_at, pack_dir)
             if file_stat(source) != stat:
-                sys.exit(f"{source} changed while it was read: run the release again once the payload folder is still")
+                raise PackError(f"{source} changed while it was read: run the release again once the payload folder is still")
         except OSError as e:
-            sys.exit(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
+            raise PackError(f"payload folder {payload_dir}: cannot read {name}: {e.strerror}")
         stats[(folder, name)] = (stat, sha)
-        if not os.path.isfile(object_path(pack_dir, sha)):
-            size, digest, checksum = store(source, pack_dir, sha)
-        elif sha in known:
-            size, digest, checksum = known[sha].size, known[sha].digest, known[sha].checksum
-        else:
-            size, digest, checksum = measure(object_path(pack_dir, sha))
+        measured = usable_object(pack_dir, sha, known.get(sha))
+        if measured is None:
+            try:
+                measured = store(source, pack_dir, sha)
+            except OSError as e:
+                raise PackError(f"payload pack {pack_dir}: cannot store {name}: {e.strerror}")
+            stored = True
+        size, digest, checksum = measured
         entries.append(Entry(kind, rid, size, sha, digest, checksum, name))
+    if stored:
+        sync_folder(objects)  # the objects are on disk before an index names them
     text = "\n".join([INDEX_HEADER] + [e.line() for e in entries]) + "\n"
     index = os.path.join(pack_dir, "index")
     try:
@@ -204,21 +260,42 @@ def cmd_pack(manifest, payload_dir, pack_dir):
     except OSError:
         unchanged = False
     if not unchanged:
-        with open(index + ".new", "w", encoding="utf-8") as f:
-            f.write(text)
-        os.replace(index + ".new", index)
+        write_durably(index, lambda f: f.write(text.encode("utf-8")))
     write_stats(pack_dir, now, stats)
+    sync_folder(pack_dir)
     named = {e.sha256 for e in entries}
-    for leftover in os.listdir(os.path.join(pack_dir, "objects")):
-        if leftover not in named:
-            os.remove(os.path.join(pack_dir, "objects", leftover))
+    for leftover in os.listdir(objects):
+        if leftover not in named:  # contents no entry names, and temporaries of runs that were stopped
+            os.remove(os.path.join(objects, leftover))
     total = sum(e.size for e in entries)
     print(f"payload pack {pack_dir}: {len(entries)} resources, {total} bytes, "
           f"{'unchanged' if unchanged else 'changed'}")
 
 
+def usable_object(pack_dir, sha, entry):
+    """(size, CRC-64, checksum share) of the stored object of that content, or None when there is
+    none or it is not whole: an object of another size than its entry's, or whose bytes are not its
+    name's SHA-256 when there is no entry to trust, is removed and stored again."""
+    path = object_path(pack_dir, sha)
+    try:
+        size = os.stat(path).st_size
+    except FileNotFoundError:
+        return None
+    if entry is not None and size == entry.size:
+        return entry.size, entry.digest, entry.checksum
+    measured = measure(path) if entry is None else None
+    if measured is None or measured[3] != sha:
+        os.remove(path)
+        return None
+    return measured[:3]
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 5 and sys.argv[1] == "pack":
-        cmd_pack(*sys.argv[2:])
+        try:
+            with locked(sys.argv[4]):
+                cmd_pack(*sys.argv[2:])
+        except PackError as e:
+            sys.exit(str(e))
     else:
         sys.exit(__doc__)

@@ -11,6 +11,7 @@ build makes itself). From the environment, as tools/sign-release reads them:
   MOVANI_REQUIRE_SIGNATURE   1: a release without MOVANI_SIGN_PFX stops (0 or unset: it is left unsigned)
   MOVANI_PAYLOAD_EXTRA       ignore: files of PAYLOAD_DIR that payload/manifest.txt does not name are
                              left out with a warning (unset: they stop the release)
+A payload folder whose files would not fit a 32-bit image beside the program stops the release too.
 
 Every problem found is printed on stderr as "release stopped: ...", then the status is 1; 0 when
 the release can go on. The password is read from its file and handed to openssl on its standard
@@ -32,6 +33,10 @@ CATALOGUE_SIZE = 107
 PROBE_TIMEOUT = 5
 PROBE_DEADLINE = 8
 LISTED = 20  # unnamed payload files shown by name; the rest are counted
+# A 32-bit program maps its image whole into 2 GiB of address space: the payload, and room for the
+# program's own code and resources (a few MB) beside it.
+IMAGE_LIMIT = 1 << 31
+PAYLOAD_LIMIT = IMAGE_LIMIT - (64 << 20)
 
 
 def manifest_names(manifest):
@@ -58,6 +63,11 @@ def check_payload(payload_dir, names, extra):
             if relative not in named:
                 unnamed.append(relative)
     problems, warnings = [], []
+    total = sum(os.path.getsize(os.path.join(payload_dir, name)) for name in names if name not in missing)
+    if total > PAYLOAD_LIMIT:
+        problems.append(f"MOVANI_PAYLOAD_DIR {payload_dir} holds {total} bytes of payload: the setup carries it in"
+                        f" its 32-bit image, which cannot load past {IMAGE_LIMIT} bytes; at most {PAYLOAD_LIMIT}"
+                        f" bytes of payload fit beside the program")
     if missing:
         problems.append(f"MOVANI_PAYLOAD_DIR {payload_dir} lacks files that payload/manifest.txt names:"
                         f" {listing(missing)}")

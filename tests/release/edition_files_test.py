@@ -71,6 +71,14 @@ CASES = [
      "agreement_page_url", "http:// or https:// address"),
     ("a vendor key with an empty part", with_value("vendor_key", "SOFTWARE\\kelto\\"),
      "vendor_key", "no empty part"),
+    ("a file description that overflows the version resource's 16-bit length",
+     with_value("file_description", "莫" * 40000), "file_description",
+     "the version resource would be 80424 bytes; its 16-bit length holds at most 65535"),
+    ("a title that overflows its string table entry", with_value("resource_title", "t" * 70000), "resource_title",
+     "string 128 would be 70000 UTF-16 units; a string table entry's 16-bit length holds at most 65535"),
+    ("an uninstaller the client does not carry",
+     lambda lines: with_value("uninstaller_name", "remove.exe")(with_value("quiet_uninstall_command", "remove.exe -s")(lines)),
+     "uninstaller_name", "remove.exe is not a file of the client's catalogue"),
     ("a quiet uninstall command of another program", with_value("quiet_uninstall_command", "remove.exe -s"),
      "quiet_uninstall_command", "must be the uninstaller_name (cleanout.exe), a space and arguments"),
     # The install rule takes no folder without room for the client's longest file (35 characters) below
@@ -122,8 +130,9 @@ GOOD = [
 SEPARATORS = ["\x1c", "\x1d", "\x1e", "\x0b", "\x0c", "\x85", "\u2028", "\u2029", "\r"]
 
 
-def run_generator(path, out):
-    return subprocess.run([sys.executable, GENERATOR, path, out], capture_output=True, text=True)
+def run_generator(path, out, manifest=None):
+    return subprocess.run([sys.executable, GENERATOR, path, out] + ([manifest] if manifest else []),
+                          capture_output=True, text=True)
 
 
 class EditionFiles(unittest.TestCase):
@@ -164,10 +173,11 @@ class EditionFiles(unittest.TestCase):
                 self.assertFalse(os.path.exists(out), "nothing is written")
 
     def test_values_at_the_edge_of_the_rules_are_taken(self):
+        manifest = self.manifest_with("COM10.exe 0 program\n")
         for name, change in GOOD:
             with self.subTest(name):
                 out = os.path.join(self.dir.name, "values.h")
-                result = run_generator(self.write(change(list(self.lines))), out)
+                result = run_generator(self.write(change(list(self.lines))), out, manifest)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertTrue(os.path.exists(out))
 
@@ -196,6 +206,36 @@ class EditionFiles(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(lf, "rb") as a, open(crlf, "rb") as b:
             self.assertEqual(a.read(), b.read())
+
+    def manifest_with(self, extra, without=None):
+        """The client's catalogue with a line more, or less the line of a file."""
+        manifest = os.path.join(self.dir.name, "manifest.txt")
+        with open(os.path.join(ROOT, "payload", "manifest.txt"), encoding="utf-8") as f:
+            lines = [line for line in f if not without or line.split(" ")[0] != without]
+        with open(manifest, "w", encoding="utf-8") as f:
+            f.write("".join(lines) + extra)
+        return manifest
+
+    def test_a_byte_order_mark_is_not_part_of_the_first_key(self):
+        plain, marked = (os.path.join(self.dir.name, name) for name in ("plain.h", "marked.h"))
+        self.assertEqual(run_generator(self.write(self.lines), plain).returncode, 0)
+        path = os.path.join(self.dir.name, "marked.edition")
+        with open(path, "wb") as f:
+            f.write(b"\xef\xbb\xbf" + "\n".join(["file_version = 9.9.9.9"] + [
+                line for line in self.lines if not line.startswith("file_version")]).encode("utf-8"))
+        result = run_generator(path, marked)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(marked, encoding="utf-8") as f:
+            self.assertIn("#define MOVANI_EDITION_FILE_VERSION 9, 9, 9, 9\n", f.read())
+
+    def test_a_catalogue_without_a_program_the_setup_starts(self):
+        for program in ("movani.exe", "RIRodud64.exe", "NetRestore.exe"):
+            with self.subTest(program):
+                result = run_generator(self.write(self.lines), os.path.join(self.dir.name, "values.h"),
+                                       self.manifest_with("", without=program))
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(f"the client's catalogue lacks {program}, which the setup starts or registers",
+                              result.stderr)
 
     def test_the_folder_limit_follows_the_catalogue(self):
         # A client whose longest file is 45 characters leaves ten fewer for the folder name.
