@@ -191,52 +191,64 @@ TEST_F(Update, RegistryWriteThatFailsUndoesTheWholeUpdate)
 }
 
 // (d) A setup killed at each moment of an update; the next run finishes what it left and installs.
-TEST_F(Update, SetupKilledAtAnyMomentIsFinishedByTheNextRun)
-{
+// One case per moment, so that the moments run side by side.
+class UpdateKilled : public Update {
+protected:
     // Many settings files widen the moments of the cleanup and of the backup's removal.
-    auto plantSettings = [] {
+    static void PlantSettings()
+    {
         CreateDirectoryA("D:\\mv\\config", nullptr);
         for (int i = 0; i < 1500; ++i) WriteWholeFile("D:\\mv\\config\\setting" + std::to_string(i) + ".cfg", "mine");
-    };
-    auto journalHas = [](const char* word) {
-        return ReadWholeFile("D:\\mv\\~mvjournal.tmp").find(word) != std::string::npos;
-    };
-    auto backupUsed = [] { return FileExists("D:\\mv\\~mvback00\\00010"); };
-    auto staging = [] { return FileExists("D:\\mv\\~mvstage00\\001"); };
-    struct Moment {
-        const char* what;
-        std::function<bool()> reached;
-    } moments[] = {
-        {"while the client is staged", staging},
-        {"staged, before the commit", [&] { return journalHas("\nstaged\n"); }},
-        {"while the cleanup sets files aside", backupUsed},
-        {"client files and data file in place", [&] { return journalHas("file-made "); }},
-        {"committed, while the backup is removed", [&] { return journalHas("\ncommitted\n"); }},
-    };
-    MakeOlderInstall("D:\\mv");
-    for (const auto& moment : moments) {
-        plantSettings();
+    }
+    static bool JournalHas(const char* word) { return ReadWholeFile("D:\\mv\\~mvjournal.tmp").find(word) != std::string::npos; }
+    static bool BackupUsed() { return FileExists("D:\\mv\\~mvback00\\00010"); }
+    static bool Staging() { return FileExists("D:\\mv\\~mvstage00\\001"); }
+
+    // Kills an update of an older install once `reached` holds, then checks that the next run completes it.
+    static void KillWhenReachedThenRunAgain(const char* what, const std::function<bool()>& reached)
+    {
+        MakeOlderInstall("D:\\mv");
+        PlantSettings();
         bool killed = false;
         for (int attempt = 0; attempt < 3 && !killed; ++attempt) {
             StartedSetup setup("/verysilent x D:\\mv");
             ASSERT_TRUE(setup.Started());
-            while (setup.Running() && !moment.reached()) Sleep(1);
+            while (setup.Running() && !reached()) Sleep(1);
             killed = setup.Running();
             setup.Kill();
-            if (!killed) plantSettings();
+            if (!killed) PlantSettings();
         }
-        EXPECT_TRUE(killed) << "never killed " << moment.what;
-        ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1) << moment.what;
+        EXPECT_TRUE(killed) << "never killed " << what;
+        ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1) << what;
         ExpectCompleteInstall("D:\\mv");
-        EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData()) << moment.what;
+        EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData()) << what;
         ExpectRegistration("D:\\mv");
         ExpectShortcut({DesktopFile(kShortcutName), "D:\\mv\\movani.exe"});
-        ExpectNoNameOfTheSetup("D:\\mv", moment.what);
+        ExpectNoNameOfTheSetup("D:\\mv", what);
         WIN32_FIND_DATAA data;
         HANDLE find = FindFirstFileA("D:\\mv\\config\\setting*", &data);
-        EXPECT_EQ(find, INVALID_HANDLE_VALUE) << moment.what << ": config\\ is cleared by the whole update";
+        EXPECT_EQ(find, INVALID_HANDLE_VALUE) << what << ": config\\ is cleared by the whole update";
         if (find != INVALID_HANDLE_VALUE) FindClose(find);
     }
+};
+
+TEST_F(UpdateKilled, WhileTheClientIsStaged) { KillWhenReachedThenRunAgain("while the client is staged", Staging); }
+
+TEST_F(UpdateKilled, StagedBeforeTheCommit)
+{
+    KillWhenReachedThenRunAgain("staged, before the commit", [] { return JournalHas("\nstaged\n"); });
+}
+
+TEST_F(UpdateKilled, WhileTheCleanupSetsFilesAside) { KillWhenReachedThenRunAgain("while the cleanup sets files aside", BackupUsed); }
+
+TEST_F(UpdateKilled, WithClientFilesAndDataFileInPlace)
+{
+    KillWhenReachedThenRunAgain("client files and data file in place", [] { return JournalHas("file-made "); });
+}
+
+TEST_F(UpdateKilled, CommittedWhileTheBackupIsRemoved)
+{
+    KillWhenReachedThenRunAgain("committed, while the backup is removed", [] { return JournalHas("\ncommitted\n"); });
 }
 
 } // namespace
