@@ -4,6 +4,7 @@
 #include "engine/file_helpers.h"
 #include "engine/path_text.h"
 #include "engine/program_start.h"
+#include "platform/path_chars.h"
 #include "platform/process.h"
 
 #include <cstring>
@@ -33,8 +34,7 @@ bool BuildIconAnimationCommand(char (&out)[kIconAnimationCommandSize], const cha
 bool LaunchClient(const char* fileName)
 {
     const char* folder = installState.installDir;
-    std::size_t length = std::strlen(folder);
-    const char* separator = length > 0 && folder[length - 1] == '\\' ? "" : "\\";
+    const char* separator = platform::EndsWithSeparator(folder, "\\") ? "" : "\\";
     char program[kPathBufferSize];
     if (!JoinPath(program, folder, separator, fileName)) return false;
     return StartProgramRetrying(program);

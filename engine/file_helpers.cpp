@@ -4,6 +4,7 @@
 #include "engine/path_text.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
+#include "platform/path_chars.h"
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/text_conversion.h"
@@ -34,7 +35,7 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, s
 }
 
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader,
-                         std::int32_t* error)
+                         std::int32_t* error, UniqueHandle* keptOpen)
 {
     std::int32_t ignored = 0;
     if (!error) error = &ignored;
@@ -56,7 +57,7 @@ bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, p
         *error = platform::LastErrorCode();
         return false;
     }
-    if (file.Commit()) return true;
+    if (file.Commit(keptOpen)) return true;
     *error = file.Error();
     return false;
 }
@@ -66,7 +67,7 @@ void RemoveTree(const char* dir)
     char bare[kPathBufferSize];
     if (!CopyPath(bare, dir)) return;
     std::size_t length = std::strlen(bare);
-    while (length > 3 && (bare[length - 1] == '/' || bare[length - 1] == '\\')) bare[--length] = '\0';
+    while (length > 3 && platform::EndsWithSeparator(bare)) bare[--length] = '\0';
     // Listed and emptied only while held: it cannot be swapped for a link meanwhile, and a link
     // at the name is removed itself, never entered.
     platform::HeldFolder held;

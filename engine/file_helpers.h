@@ -13,9 +13,11 @@ inline constexpr std::uint32_t kProgramWaitMs = 3000;
 // file under the name (read-only, held open) then keeps its content. A missing resource writes
 // nothing: false with ERROR_RESOURCE_NAME_NOT_FOUND.
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, std::int32_t* error = nullptr);
-// The same with the bytes read through reader, which a run of writes on one thread shares.
+// The same with the bytes read through reader, which a run of writes on one thread shares. With
+// keptOpen, the new file stays open there for a flush once more are written (see
+// platform::FileReplacement::Commit).
 bool WriteResourceToFile(std::uint16_t id, const char* type, const char* path, platform::ResourceFileReader& reader,
-                         std::int32_t* error = nullptr);
+                         std::int32_t* error = nullptr, UniqueHandle* keptOpen = nullptr);
 // Deletes a folder with everything in it, as far as it can, each folder held while it is
 // emptied. A junction or symbolic link is removed itself; what it points at is never entered,
 // and neither is a folder the name reaches through a link higher up.

@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/held_folder.h"
+#include "platform/path_chars.h"
 #include "platform/registry.h"
 
 #include <cstring>
@@ -16,12 +17,6 @@ namespace {
 const char kFallbackInstallDir[] = "C:\\program files\\movani";
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-void ReplaceAll(char (&dir)[kPathBufferSize], char from, char to)
-{
-    for (char& c : dir)
-        if (c == from) c = to;
-}
 
 // "{NAME}\rest" -> value of NAME + "\" + rest; false when it does not fit.
 bool ExpandPlaceholder(char (&dir)[kPathBufferSize])
@@ -36,7 +31,7 @@ bool ExpandPlaceholder(char (&dir)[kPathBufferSize])
     std::uint32_t length = platform::ReadEnvironmentVariable(name, value, sizeof value);
     if (length >= sizeof value) return false;
     if (length == 0) return CopyPath(dir, kFallbackInstallDir);
-    const char* separator = value[length - 1] == '\\' ? "" : "\\";
+    const char* separator = platform::EndsWithSeparator(value, "\\") ? "" : "\\";
     return JoinPath(dir, value, separator, rest);
 }
 
@@ -47,7 +42,7 @@ bool ResolveInstallDir(char (&dir)[kPathBufferSize])
     char work[kPathBufferSize];
     std::memcpy(work, dir, sizeof work);
     work[kPathBufferSize - 1] = '\0';
-    ReplaceAll(work, '/', '\\');
+    platform::ReplaceSeparators(work, '/', '\\');
     if (work[0] == '{' && !ExpandPlaceholder(work)) return false;
     if (work[1] != ':') {
         char current[kPathBufferSize];
@@ -79,9 +74,9 @@ bool EnsureParentDirectories(const char* path)
 {
     std::size_t length = std::strlen(path);
     if (length >= kPathBufferSize) return false;
-    for (char separator : {'/', '\\'}) {
-        for (std::size_t i = 0; i < length; ++i) {
-            if (path[i] != separator) continue;
+    for (const char* separator : {"/", "\\"}) {
+        for (std::size_t i = platform::FindSeparator(path, 0, separator); i != platform::kNoSeparator;
+             i = platform::FindSeparator(path, i + 1, separator)) {
             char prefix[kPathBufferSize] = {};
             std::memcpy(prefix, path, i);
             if (platform::IsDirectory(prefix)) continue;
@@ -125,33 +120,33 @@ bool IsInstallableFolder(const char* folder)
     bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
     if (!letter || folder[1] != ':' || !IsSeparator(folder[2])) return false;
     bool hasName = false;
-    const char* component = folder + 3;
-    while (*component) {
-        std::size_t n = 0;
-        while (component[n] && !IsSeparator(component[n])) ++n;
-        if (n > 0 && (component[n - 1] == ' ' || component[n - 1] == '.')) return false;
-        if (n > 0) hasName = true;
-        component += n;
-        if (*component) ++component;
+    std::size_t bare = 3; // the length without trailing separators
+    for (std::size_t start = 3; start < length;) {
+        std::size_t end = platform::FindSeparator(folder, start);
+        if (end == platform::kNoSeparator) end = length;
+        if (end > start) {
+            // The part's last character: a space or a period is one byte, never a second one.
+            const char* last = folder + start;
+            for (const char* at = last; at < folder + end; at = platform::NextChar(at)) last = at;
+            if (last == folder + end - 1 && (*last == ' ' || *last == '.')) return false;
+            hasName = true;
+            bare = end;
+        }
+        start = end + 1;
     }
     // A folder the files do not fit would get nothing but an uninstall entry for a client
     // that is not there.
-    std::size_t bare = length;
-    while (IsSeparator(folder[bare - 1])) --bare;
     return hasName && bare + 1 + kLongestPayloadEntry < kPathBufferSize;
 }
 
 bool ToSlashForm(char (&dir)[kPathBufferSize], char (&copy)[kPathBufferSize])
 {
-    for (std::size_t i = 0; i < kPathBufferSize; ++i) {
-        copy[i] = dir[i];
-        if (dir[i] == '\\') dir[i] = '/';
-        if (dir[i] == '/') copy[i] = '\\';
-    }
     dir[kPathBufferSize - 1] = '\0';
-    copy[kPathBufferSize - 1] = '\0';
+    std::memcpy(copy, dir, kPathBufferSize);
+    platform::ReplaceSeparators(dir, '\\', '/');
+    platform::ReplaceSeparators(copy, '/', '\\');
     std::size_t length = std::strlen(dir);
-    if (length > 0 && dir[length - 1] == '/') return true;
+    if (platform::EndsWithSeparator(dir, "/")) return true;
     if (length + 1 >= kPathBufferSize) return false;
     dir[length] = '/';
     dir[length + 1] = '\0';
@@ -162,10 +157,9 @@ bool ToSlashForm(char (&copy)[kPathBufferSize]) { return ToSlashForm(installStat
 
 void ToBackslashForm(char (&dir)[kPathBufferSize])
 {
-    ReplaceAll(dir, '/', '\\');
     dir[kPathBufferSize - 1] = '\0';
-    std::size_t length = std::strlen(dir);
-    if (length > 0 && dir[length - 1] == '\\') dir[length - 1] = '\0';
+    platform::ReplaceSeparators(dir, '/', '\\');
+    if (platform::EndsWithSeparator(dir, "\\")) dir[std::strlen(dir) - 1] = '\0';
 }
 
 void ToBackslashForm() { ToBackslashForm(installState.installDir); }

@@ -1,6 +1,7 @@
 #include "engine/held_install_folder.h"
 
 #include "engine/install_state.h"
+#include "platform/path_chars.h"
 #include "platform/text_conversion.h"
 
 #include <windows.h>
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::int32_t kStoppedOnLink = 681; // ERROR_STOPPED_ON_SYMLINK
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Calls visit with each folder of path below the drive root, from the top down ("D:\a",
 // "D:\a\b", ...), until it returns false. False for a path no folder can have.
 template <class Visit>
@@ -20,13 +19,15 @@ bool ForEachFolderOnTheWay(const char* path, Visit visit)
 {
     std::size_t length = std::strlen(path);
     if (length < 4 || length >= kPathBufferSize) return false;
-    while (length > 3 && IsSeparator(path[length - 1])) --length;
-    for (std::size_t end = 3; end <= length; ++end) {
-        if (end < length && !IsSeparator(path[end])) continue;
-        if (IsSeparator(path[end - 1])) continue; // a doubled separator names no folder of its own
-        char part[kPathBufferSize] = {};
-        std::memcpy(part, path, end);
-        if (!visit(part)) break;
+    for (std::size_t start = 3; start < length;) {
+        std::size_t end = platform::FindSeparator(path, start);
+        if (end == platform::kNoSeparator) end = length;
+        if (end > start) { // a doubled separator names no folder of its own
+            char part[kPathBufferSize] = {};
+            std::memcpy(part, path, end);
+            if (!visit(part)) break;
+        }
+        start = end + 1;
     }
     return true;
 }

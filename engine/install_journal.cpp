@@ -1,5 +1,7 @@
 #include "engine/install_journal.h"
 
+#include "platform/path_chars.h"
+
 #include <cstring>
 
 namespace {
@@ -129,7 +131,16 @@ bool ParseLine(const std::string& line, JournalRecord* record)
 bool IsPlainPart(const std::string& part)
 {
     if (part.empty() || part == "." || part == "..") return false;
-    return part.find_first_of(":/") == std::string::npos;
+    return platform::FindSeparator(part.c_str(), 0, ":/") == platform::kNoSeparator;
+}
+
+// True when offset at of text falls between two of its characters, not inside one.
+bool IsCharacterBoundary(const std::string& text, std::size_t at)
+{
+    const char* start = text.c_str();
+    const char* p = start;
+    while (p < start + at && *p != '\0') p = platform::NextChar(p);
+    return p == start + at;
 }
 
 // path is folder followed by "\" and one or more plain parts (exactly one when direct).
@@ -137,13 +148,14 @@ bool IsBelow(const std::string& path, const std::string& folder, bool direct)
 {
     if (folder.empty() || path.size() <= folder.size() + 1) return false;
     if (path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '\\') return false;
+    if (!IsCharacterBoundary(path, folder.size())) return false; // a "\" that is half of a character
     std::size_t start = folder.size() + 1;
     int parts = 0;
     while (true) {
-        std::size_t slash = path.find('\\', start);
+        std::size_t slash = platform::FindSeparator(path.c_str(), start, "\\");
         if (!IsPlainPart(path.substr(start, slash - start))) return false;
         ++parts;
-        if (slash == std::string::npos) break;
+        if (slash == platform::kNoSeparator) break;
         start = slash + 1;
     }
     return !direct || parts == 1;
@@ -161,8 +173,7 @@ bool IsInstallFolderOrAbove(const std::string& path, const std::string& folder)
 {
     if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
     if (!IsBelow(path, path.substr(0, 2), false)) return false;
-    return path == folder || (folder.size() > path.size() && folder.compare(0, path.size(), path) == 0 &&
-                              folder[path.size()] == '\\');
+    return path == folder || IsBelow(folder, path, false);
 }
 
 bool HasPrefixName(const std::string& path, const std::string& folder, const char* prefix)
@@ -176,10 +187,22 @@ bool IsAllowedKey(const std::string& key, const JournalScope& scope)
         if (key == allowed) return true;
     if (scope.keyPrefix.empty() || key.size() <= scope.keyPrefix.size()) return false;
     if (key.compare(0, scope.keyPrefix.size(), scope.keyPrefix) != 0) return false;
-    return IsPlainPart(key.substr(scope.keyPrefix.size())) && key.find('\\', scope.keyPrefix.size()) == std::string::npos;
+    return IsPlainPart(key.substr(scope.keyPrefix.size())) &&
+           platform::FindSeparator(key.c_str(), scope.keyPrefix.size(), "\\") == platform::kNoSeparator;
 }
 
 } // namespace
+
+bool IsOwnFolderName(const char* name)
+{
+    for (const char* prefix : {kStagingPrefix, kBackupPrefix}) {
+        std::size_t length = std::strlen(prefix);
+        if (std::strncmp(name, prefix, length) != 0) continue;
+        const char* digits = name + length;
+        return digits[0] >= '0' && digits[0] <= '9' && digits[1] >= '0' && digits[1] <= '9' && digits[2] == '\0';
+    }
+    return false;
+}
 
 std::string JournalLine(const JournalRecord& record)
 {

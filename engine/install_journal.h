@@ -15,6 +15,8 @@
 inline constexpr char kJournalName[] = "~mvjournal.tmp";
 inline constexpr char kStagingPrefix[] = "~mvstage";
 inline constexpr char kBackupPrefix[] = "~mvback";
+// True for the name of a folder of the setup's own: the staging or backup prefix, two digits.
+bool IsOwnFolderName(const char* name);
 // The longest name of the setup's own below the install folder ("~mvback00\00000"), which the
 // install folder must leave room for as it does for the client's files.
 inline constexpr std::size_t kLongestOwnName = 15;

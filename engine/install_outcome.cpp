@@ -1,6 +1,7 @@
 #include "engine/install_outcome.h"
 
 #include "engine/install_log.h"
+#include "platform/path_chars.h"
 
 InstallOutcome JudgeInstall(const UnwrittenFiles& unwritten, bool committed)
 {
@@ -16,8 +17,7 @@ std::string UnwrittenFileLine(const UnwrittenFile& file)
 {
     // The path as the log gives every other path: with backslashes.
     std::string path = file.path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
+    platform::ReplaceSeparators(path, '/', '\\');
     return "write file error " + std::to_string(file.error) + " " + path;
 }
 

@@ -1,10 +1,12 @@
 #include "engine/install_transaction.h"
 
 #include "engine/edition.h"
-#include "engine/registration.h"
-#include "engine/shortcuts.h"
+#include "engine/registry_keys.h"
+#include "engine/shortcut_folders.h"
 #include "platform/file_replacement.h"
 #include "platform/file_system.h"
+#include "platform/held_folder.h"
+#include "platform/path_chars.h"
 #include "platform/registry.h"
 #include "platform/text_conversion.h"
 
@@ -51,7 +53,7 @@ std::wstring WideFromBytes(const std::string& bytes)
 
 std::string WithoutTrailingSeparator(std::string key)
 {
-    while (!key.empty() && key.back() == '\\') key.pop_back();
+    while (platform::EndsWithSeparator(key.c_str(), "\\")) key.pop_back();
     return key;
 }
 
@@ -72,7 +74,8 @@ std::vector<std::string> PathAndParents(const std::string& key)
 }
 
 // Everything below dir, then dir itself; a link is removed itself and never entered, and no
-// name is deleted directly (see platform::RemoveFileName).
+// name is deleted directly (see platform::RemoveFileName). A file that cannot go now (one a
+// running program holds) goes when Windows next starts, and so does each folder it keeps.
 void RemoveOwnTree(const std::string& dir)
 {
     std::uint32_t attributes = Attributes(dir);
@@ -82,22 +85,38 @@ void RemoveOwnTree(const std::string& dir)
         if (!platform::RemoveEmptyDirectory(dir.c_str())) platform::RemoveFileName(dir.c_str());
         return;
     }
-    std::vector<std::pair<std::string, std::uint32_t>> entries;
-    platform::ListDirectory((dir + "\\*").c_str(), [&](const platform::DirectoryEntry& entry) {
-        if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0)
-            entries.emplace_back(dir + "\\" + entry.name, entry.attributes);
-    });
-    for (const auto& [path, entryAttributes] : entries) {
-        if (IsRealFolder(entryAttributes))
-            RemoveOwnTree(path);
-        else if (IsLink(entryAttributes) && (entryAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            platform::RemoveEmptyDirectory(path.c_str());
-        else
-            platform::RemoveFileName(path.c_str());
+    {
+        // Held while it is emptied: nobody swaps it for a link that the names below would follow.
+        platform::HeldFolder held;
+        if (held.Open(dir.c_str()) != platform::HeldFolder::Result::Held) return;
+        std::vector<std::pair<std::string, std::uint32_t>> entries;
+        platform::ListDirectory((dir + "\\*").c_str(), [&](const platform::DirectoryEntry& entry) {
+            if (std::strcmp(entry.name, ".") != 0 && std::strcmp(entry.name, "..") != 0)
+                entries.emplace_back(dir + "\\" + entry.name, entry.attributes);
+        });
+        for (const auto& [path, entryAttributes] : entries) {
+            if (IsRealFolder(entryAttributes))
+                RemoveOwnTree(path);
+            else if (IsLink(entryAttributes) && (entryAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                platform::RemoveEmptyDirectory(path.c_str());
+            else if (!platform::RemoveFileName(path.c_str()) && !IsLink(entryAttributes))
+                platform::RemoveAtReboot(path.c_str());
+        }
     }
     // The process must not hold the tree as its current folder.
     platform::SetCurrentFolder("C:");
-    platform::RemoveEmptyDirectory(dir.c_str());
+    if (!platform::RemoveEmptyDirectory(dir.c_str()) && Exists(dir)) platform::RemoveAtReboot(dir.c_str());
+}
+
+// The folders of the setup's own directly in folder that an earlier run could not remove (a file
+// a program held): real folders under those names only.
+void RemoveLeftoverFolders(const std::string& folder)
+{
+    std::vector<std::string> leftovers;
+    platform::ListDirectory((folder + "\\~mv*").c_str(), [&](const platform::DirectoryEntry& entry) {
+        if (IsOwnFolderName(entry.name) && IsRealFolder(entry.attributes)) leftovers.push_back(folder + "\\" + entry.name);
+    });
+    for (const std::string& leftover : leftovers) RemoveOwnTree(leftover);
 }
 
 void RunRecoveryStep(const RecoveryStep& step, const std::string& journalPath)
@@ -319,6 +338,9 @@ bool InstallTransaction::Begin(UnwrittenFile* failed, bool* refused)
     std::vector<JournalRecord> madeRecords;
     for (const auto& level : made) madeRecords.push_back(JournalRecord(Kind::InstallFolderMade, level));
     if (!Record(madeRecords)) return fail(journalPath_);
+    // Only now: no other run works in the folder while this journal stands, so whatever is left
+    // of the setup's own folders is no other run's.
+    RemoveLeftoverFolders(folder_);
     if (!MakeOwnFolder(kStagingPrefix, Kind::Staging, &staging_, stagingHold_))
         return fail(folder_ + "\\" + kStagingPrefix);
     if (!MakeOwnFolder(kBackupPrefix, Kind::Backup, &backup_, backupHold_)) return fail(folder_ + "\\" + kBackupPrefix);

@@ -48,8 +48,9 @@ public:
 
     // Makes the folder (and the folders above it that are missing) with the permissions of
     // Program Files, holds it and every folder above it until the transaction ends, finishes
-    // what an earlier run left in the folder by its journal, then makes the journal and a fresh
-    // staging and backup folder, each held too. False, with the path that failed in *failed,
+    // what an earlier run left in the folder by its journal, then makes the journal, removes the
+    // staging and backup folders an earlier run could not (what cannot go now goes when Windows
+    // next starts), and makes a fresh staging and backup folder, each held too. False, with the path that failed in *failed,
     // when any of that cannot be made; what this run made is then removed again. *refused when
     // a link stands where the folder or one above it was checked: nothing was made through it.
     bool Begin(UnwrittenFile* failed, bool* refused = nullptr);

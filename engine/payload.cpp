@@ -4,10 +4,13 @@
 #include "engine/held_install_folder.h"
 #include "engine/install_transaction.h"
 #include "platform/file_system.h"
+#include "platform/path_chars.h"
 #include "platform/resource_file.h"
+#include "platform/text_conversion.h"
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -43,8 +46,7 @@ void PlanClearing(const std::string& path, std::vector<FolderChange>& changes)
 std::string BackslashEntry(const char* entry)
 {
     std::string text = entry;
-    for (char& c : text)
-        if (c == '/') c = '\\';
+    platform::ReplaceSeparators(text, '/', '\\');
     return text;
 }
 
@@ -60,13 +62,13 @@ bool DeleteCleanupList(const char* folder, InstallTransaction& tx)
         const char* entry = CleanupList.slots[i];
         if (entry[0] == '/') ++entry;
         std::string path = std::string(folder) + "\\" + BackslashEntry(entry);
-        if (!path.empty() && path.back() == '\\') {
+        if (platform::EndsWithSeparator(path.c_str(), "\\")) {
             path.pop_back();
             PlanClearing(path, changes);
             continue;
         }
-        if (const char* last = std::strrchr(entry, '/')) {
-            std::size_t folderPart = static_cast<std::size_t>(last - entry + 1);
+        if (std::size_t last = platform::LastSeparator(entry, "/"); last != platform::kNoSeparator) {
+            std::size_t folderPart = last + 1;
             platform::HeldFolder parent;
             std::int32_t error = 0;
             std::string sub = std::string(folder) + "\\" + BackslashEntry(entry).substr(0, folderPart - 1);
@@ -90,26 +92,37 @@ std::string StagedName(std::int32_t i)
     return name;
 }
 
-bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten)
+bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten, std::int32_t count)
 {
     platform::ResourceFileReader reader; // one open of setup.exe and one buffer for every file
-    for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i) {
+    // Each file stays open until all are written, then each is flushed: the disk writes one back
+    // while the next is written, and no file is let go before it is on the disk.
+    std::vector<UniqueHandle> written;
+    for (std::int32_t i = 0; i < count; ++i) {
         const std::string path = std::string(folder) + "\\" + StagedName(i);
         std::int32_t error = 0;
+        UniqueHandle file;
         if (!WriteResourceToFile(static_cast<std::uint16_t>(kFirstPayloadResourceId + i), kPayloadResourceType,
-                                 path.c_str(), reader, &error)) {
+                                 path.c_str(), reader, &error, &file)) {
             unwritten.push_back({path, error});
+            return false;
+        }
+        written.push_back(std::move(file));
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (!platform::FlushFile(written[i].Get())) {
+            unwritten.push_back({std::string(folder) + "\\" + StagedName(static_cast<std::int32_t>(i)), platform::LastErrorCode()});
             return false;
         }
     }
     return true;
 }
 
-bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten)
+bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten, std::int32_t count)
 {
-    if (ExtractPayload(tx.StagingFolder().c_str(), unwritten)) return tx.MarkStaged();
+    if (ExtractPayload(tx.StagingFolder().c_str(), unwritten, count)) return tx.MarkStaged();
     // The log names the file by where it was to go, not by its staged name.
-    for (std::int32_t i = 0; i < PayloadCatalogue.count; ++i)
+    for (std::int32_t i = 0; i < count; ++i)
         if (!unwritten.empty() && unwritten.back().path == tx.StagingFolder() + "\\" + StagedName(i))
             unwritten.back().path = std::string(folder) + "\\" + BackslashEntry(PayloadCatalogue.slots[i]);
     return false;
@@ -125,7 +138,8 @@ bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
         const std::string path = std::string(folder) + "\\" + entry;
         // Each folder of the entry a real one, from the top down: a link under its name (never
         // entered) or a file there fails the install.
-        for (std::size_t at = entry.find('\\'); at != std::string::npos; at = entry.find('\\', at + 1)) {
+        for (std::size_t at = platform::FindSeparator(entry.c_str(), 0, "\\"); at != platform::kNoSeparator;
+             at = platform::FindSeparator(entry.c_str(), at + 1, "\\")) {
             std::string sub = std::string(folder) + "\\" + entry.substr(0, at);
             bool ready = false;
             for (const auto& done : foldersReady) ready = ready || done == sub;

@@ -31,13 +31,16 @@ bool DeleteCleanupList(const char* folder, InstallTransaction& tx);
 // The staged name of catalogue entry i: three digits, directly in the staging folder, so that a
 // staged path is never longer than the path the file goes to.
 std::string StagedName(std::int32_t i);
-// Writes every catalogue entry into folder (backslashes, no trailing one), a folder of the
-// setup's own, each whole as a new file under its staged name. Stops at the first file that
-// cannot be written whole, which is added to unwritten.
-bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten);
-// Writes the whole client into tx's staging folder; a file that cannot be written is added to
-// unwritten under its path in folder (the install folder, backslashes, no trailing one).
-bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten);
+// Writes the first count catalogue entries into folder (backslashes, no trailing one), a folder
+// of the setup's own, each whole as a new file under its staged name, and flushed to the disk
+// once all are written. Stops at the first file that cannot be written or flushed whole, which
+// is added to unwritten.
+bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten, std::int32_t count = kPayloadFileCount);
+// Writes the client (its first count files) into tx's staging folder and, once every file is on
+// the disk, has the journal say so; a file that cannot be written is added to unwritten under its
+// path in folder (the install folder, backslashes, no trailing one).
+bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& unwritten,
+                  std::int32_t count = kPayloadFileCount);
 // Puts every staged client file in its place in folder, each folder it needs made and whatever
 // stands under its name (an older, a read-only file, a link to a file) set aside through tx.
 // Stops at the first that cannot be put in place (a file held open, a folder or a link to a

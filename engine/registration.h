@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/install_state.h"
+#include "engine/registry_keys.h"
 
 #include <windows.h>
 
@@ -12,14 +13,6 @@
 #include <vector>
 
 class InstallTransaction;
-
-// Below HKEY_LOCAL_MACHINE; an uninstall entry's key is this followed by its name.
-inline constexpr char kUninstallKeyPrefix[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-inline constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run\\";
-inline constexpr char kRunValueName[] = "movani";
-
-// The conversion buffers of WriteRegistryString: 1023 UTF-16 code units and a terminator.
-inline constexpr int kRegistryTextUnits = 1024;
 
 // "HKCR", "HKCU", "HKLM", "HKU" or "HKCC", matched byte for byte; anything else is HKEY_LOCAL_MACHINE.
 HKEY ChooseRegistryRoot(const char* rootName);

@@ -1,6 +1,7 @@
 #include "engine/running_client.h"
 
 #include "engine/usage_reports.h"
+#include "platform/path_chars.h"
 #include "platform/process.h"
 #include "platform/process_list.h"
 #include "platform/window_messages.h"
@@ -30,8 +31,8 @@ bool AnsweredYes(const AskYesNo& ask) { return ask && ask(kRunningClientQuestion
 
 const char* ExeNameOf(const char* path)
 {
-    const char* slash = std::strrchr(path, '\\');
-    return slash ? slash + 1 : path;
+    std::size_t slash = platform::LastSeparator(path, "\\");
+    return slash != platform::kNoSeparator ? path + slash + 1 : path;
 }
 
 // A client process the user agreed to close. The handle keeps its id from passing to another
@@ -65,14 +66,13 @@ bool IsClientProcess(std::uint32_t id)
     return found;
 }
 
-// The first running client not yet asked to close; 0 when there is none.
-std::uint32_t FindClientNotAsked()
+// Every running client not yet asked to close, in the process list's order.
+std::vector<std::uint32_t> FindClientsNotAsked()
 {
-    std::uint32_t found = 0;
+    std::vector<std::uint32_t> found;
     platform::ForEachProcess([&](const platform::ProcessEntry& entry) {
-        if (std::strcmp(entry.exeName, ExeNameOf(kClientExePath)) != 0 || WasAsked(entry.id)) return true;
-        found = entry.id;
-        return false;
+        if (std::strcmp(entry.exeName, ExeNameOf(kClientExePath)) == 0 && !WasAsked(entry.id)) found.push_back(entry.id);
+        return true;
     });
     return found;
 }
@@ -92,6 +92,16 @@ bool RememberAsked(std::uint32_t id)
 // WM_CLOSE with wParam 1, as the client's protocol has it.
 void AskToClose(HWND window) { platform::PostToWindow(window, WM_CLOSE, 1, 0); }
 
+// The marked main window of the client process, then the marked window below it, each asked to
+// close. Windows of another process (a second copy, another user's) are left to their own ask.
+void AskWindowsToClose(std::uint32_t process)
+{
+    if (HWND main = FindMarkedTopWindow(kClientMainWindowMark, process)) AskToClose(main);
+    // The main window is looked up afresh: it may already be gone.
+    if (HWND main = FindMarkedTopWindow(kClientMainWindowMark, process))
+        if (HWND child = FindMarkedChildWindow(main, kClientChildWindowMark)) AskToClose(child);
+}
+
 } // namespace
 
 std::uint32_t FindProcessByExeName(const char* path)
@@ -106,10 +116,12 @@ std::uint32_t FindProcessByExeName(const char* path)
     return found;
 }
 
-HWND FindMarkedTopWindow(const wchar_t* propertyName)
+HWND FindMarkedTopWindow(const wchar_t* propertyName, std::uint32_t process)
 {
     MarkedWindowSearch search{propertyName};
-    platform::ForEachTopWindow([&](HWND window) { return TakeIfMarked(search, window); });
+    platform::ForEachTopWindow([&](HWND window) {
+        return (process != 0 && platform::WindowProcessId(window) != process) || TakeIfMarked(search, window);
+    });
     return search.found;
 }
 
@@ -122,26 +134,25 @@ HWND FindMarkedChildWindow(HWND parent, const wchar_t* propertyName)
 
 bool CloseClientWindows(const AskYesNo& ask)
 {
-    std::uint32_t client = FindClientNotAsked();
-    if (client == 0) return false;
+    std::vector<std::uint32_t> clients = FindClientsNotAsked();
+    if (clients.empty()) return false;
     if (!AnsweredYes(ask)) {
         SendCancelReport();
         return true;
     }
-    RememberAsked(client);
-    if (HWND main = FindMarkedTopWindow(kClientMainWindowMark)) AskToClose(main);
-    // The main window is looked up afresh: it may already be gone.
-    if (HWND main = FindMarkedTopWindow(kClientMainWindowMark))
-        if (HWND child = FindMarkedChildWindow(main, kClientChildWindowMark)) AskToClose(child);
+    // One answer for every copy that runs: each is recorded, waited for, and asked through its own windows.
+    for (std::uint32_t client : clients)
+        if (RememberAsked(client)) AskWindowsToClose(client);
     return false;
 }
 
 bool TerminateClient(const AskYesNo& ask)
 {
-    std::uint32_t client = FindClientNotAsked();
-    if (client == 0) return false;
+    std::vector<std::uint32_t> clients = FindClientsNotAsked();
+    if (clients.empty()) return false;
     if (!AnsweredYes(ask)) return true;
-    if (RememberAsked(client)) platform::TerminateProcessById(client, 0);
+    for (std::uint32_t client : clients)
+        if (RememberAsked(client)) platform::TerminateProcessById(client, 0);
     return false;
 }
 

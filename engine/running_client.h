@@ -24,8 +24,9 @@ inline constexpr int kAnswerYes = 6;
 // path after its last backslash (all of it when there is none); 0 when there is none.
 std::uint32_t FindProcessByExeName(const char* path);
 
-// First top-level window whose property propertyName holds the window's own handle; null when none.
-HWND FindMarkedTopWindow(const wchar_t* propertyName);
+// First top-level window whose property propertyName holds the window's own handle, of the
+// process with that id when one is given; null when none.
+HWND FindMarkedTopWindow(const wchar_t* propertyName, std::uint32_t process = 0);
 // The same among the windows below parent, at any depth.
 HWND FindMarkedChildWindow(HWND parent, const wchar_t* propertyName);
 
@@ -37,11 +38,13 @@ inline constexpr std::uint32_t kClosingClientWaitMs = 15000;
 // and is still closing is not asked about again. A yes records the process (held open so that
 // its id cannot pass to another process) for WaitForClosingClient.
 
-// If the client runs, asks whether to close it. Yes: asks its marked windows to close and goes on
-// at once. Any other answer (an empty ask counts as one) sends the cancel report.
+// If the client runs, asks whether to close it. Yes: asks each running copy to close through its
+// own marked windows and goes on at once. Any other answer (an empty ask counts as one) sends the
+// cancel report.
 // True means the user declined and the setup stops; false means go on.
 bool CloseClientWindows(const AskYesNo& ask);
-// If the client runs, asks whether to close it. Yes: ends its process without waiting.
+// If the client runs, asks whether to close it. Yes: ends the process of each running copy
+// without waiting.
 // Any other answer stops the setup, without a report. True means stop.
 bool TerminateClient(const AskYesNo& ask);
 

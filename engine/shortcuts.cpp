@@ -3,7 +3,9 @@
 #include "engine/edition.h"
 #include "engine/install_transaction.h"
 #include "engine/path_text.h"
+#include "engine/shortcut_folders.h"
 #include "platform/file_system.h"
+#include "platform/path_chars.h"
 #include "platform/shell_execute.h"
 #include "platform/shell_link.h"
 #include "platform/special_folders.h"
@@ -74,7 +76,8 @@ bool ShortcutWorkingDirectory(const char* target, char (&dir)[kPathBufferSize])
 {
     char work[kPathBufferSize];
     if (!CopyPath(work, target)) return false;
-    if (char* cut = std::strrchr(work, '\\')) *cut = '\0';
+    std::size_t cut = platform::LastSeparator(work, "\\");
+    if (cut != platform::kNoSeparator) work[cut] = '\0';
     return CopyPath(dir, work);
 }
 
@@ -121,58 +124,16 @@ void CreateStartMenuGroup(const char* folder)
         CreateShortcutIn(uninstaller, groupFolder, uninstallName);
 }
 
-namespace {
-
-std::string SpecialFolder(int csidl)
-{
-    char path[kPathBufferSize];
-    return platform::GetSpecialFolderPath(csidl, path) ? std::string(path) : std::string();
-}
-
-std::string QuickLaunchFolder()
-{
-    std::string appData = SpecialFolder(platform::kAppDataFolder);
-    if (appData.empty()) return {};
-    std::string folder = appData + kQuickLaunchBelowAppData;
-    folder.pop_back(); // no trailing backslash
-    return folder;
-}
-
-std::string PinnedFolder()
-{
-    std::string quickLaunch = QuickLaunchFolder();
-    if (quickLaunch.empty()) return {};
-    std::string folder = quickLaunch + "\\" + kPinnedBelowQuickLaunch;
-    folder.pop_back();
-    return folder;
-}
-
-std::string GroupFolder()
-{
-    std::string programs = SpecialFolder(platform::kCommonProgramsFolder);
-    return programs.empty() ? std::string() : programs + "\\" + EditionConstants::displayName;
-}
-
-} // namespace
-
-std::vector<std::string> ShortcutFolders()
-{
-    std::vector<std::string> folders;
-    for (const std::string& folder : {SpecialFolder(platform::kCommonDesktopFolder), QuickLaunchFolder(), PinnedFolder(),
-                                      SpecialFolder(platform::kCommonProgramsFolder), GroupFolder()})
-        if (!folder.empty()) folders.push_back(folder);
-    return folders;
-}
-
 bool SetAsideShortcuts(bool desktop, InstallTransaction& tx)
 {
     const std::string link = std::string(EditionConstants::shortcutName) + kShortcutExtension;
+    const ShortcutPlaces places = FindShortcutPlaces();
     std::vector<std::string> files;
     if (desktop) {
-        for (const std::string& place : {QuickLaunchFolder(), PinnedFolder(), SpecialFolder(platform::kCommonDesktopFolder)})
+        for (const std::string& place : {places.quickLaunch, places.pinned, places.desktop})
             if (!place.empty()) files.push_back(place + "\\" + link);
     }
-    const std::string group = GroupFolder();
+    const std::string& group = places.group;
     if (!group.empty()) {
         files.push_back(group + "\\" + link);
         files.push_back(group + "\\" + kRepairShortcutName + kShortcutExtension);

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "engine/install_state.h"
+#include "engine/shortcut_folders.h"
 
 #include <string>
 #include <vector>
 
 class InstallTransaction;
 
-inline constexpr char kQuickLaunchBelowAppData[] = "\\Microsoft\\Internet Explorer\\Quick Launch\\";
-inline constexpr char kPinnedBelowQuickLaunch[] = "User Pinned\\TaskBar\\";
 inline constexpr char kTaskbarPinVerb[] = "taskbarpin";
 inline constexpr char kRepairShortcutName[] = "修复LSP";
 inline constexpr char kUninstallShortcutWord[] = "卸载 ";
@@ -41,6 +40,3 @@ void CreateStartMenuGroup(const char* folder);
 // False when tx cannot record it.
 bool SetAsideShortcuts(bool desktop, InstallTransaction& tx);
 
-// The folders whose direct entries the shortcut steps write: the all-users desktop, Quick
-// Launch, the pinned-taskbar folder, the Start-menu programs folder and the group in it.
-std::vector<std::string> ShortcutFolders();

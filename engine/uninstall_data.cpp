@@ -76,7 +76,8 @@ bool WriteUninstallData(const char* folder)
     bool entered = EnterFolder(folder, held, &error);
     platform::FileReplacement file;
     bool written = entered && file.Open(path, platform::FileReplacement::Sharing::All) &&
-                   platform::WriteBlock(file.Handle(), image, sizeof image) && file.Commit();
+                   platform::WriteBlock(file.Handle(), image, sizeof image) && platform::FlushFile(file.Handle()) &&
+                   file.Commit();
     if (entered) error = file.Error() != 0 ? file.Error() : platform::LastErrorCode();
     log.Line(path);
     if (!written) {

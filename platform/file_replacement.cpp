@@ -1,5 +1,8 @@
 #include "platform/file_replacement.h"
 
+#include "platform/file_system.h"
+#include "platform/path_chars.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -56,10 +59,8 @@ bool FileReplacement::Open(const char* path, Sharing sharing)
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return Fail();
     }
     // A new name in the same folder, so that the rename stays on one volume.
-    const char* slash = std::strrchr(path, '\\');
-    const char* other = std::strrchr(path, '/');
-    if (!slash || (other && other > slash)) slash = other;
-    std::size_t folderLength = slash ? static_cast<std::size_t>(slash - path + 1) : 0;
+    std::size_t slash = LastSeparator(path);
+    std::size_t folderLength = slash != kNoSeparator ? slash + 1 : 0;
     for (int i = 0; i < kSideNameTries; ++i) {
         char side[260];
         int n = std::snprintf(side, sizeof side, "%.*s~mvnew%02d.tmp", static_cast<int>(folderLength), path, i);
@@ -74,14 +75,22 @@ bool FileReplacement::Open(const char* path, Sharing sharing)
     return Fail();
 }
 
-bool FileReplacement::Commit()
+bool FileReplacement::Commit(UniqueHandle* keptOpen)
 {
     if (!file_) return false;
-    file_.Reset();
     if (std::strcmp(written_, path_) == 0) {
+        if (keptOpen) *keptOpen = std::move(file_);
+        file_.Reset();
         written_[0] = '\0';
         return true;
     }
+    // Whole on the disk before it takes the name of a file that was.
+    if (keptOpen && !FlushFile(file_.Get())) {
+        Fail();
+        Abandon();
+        return false;
+    }
+    file_.Reset();
     // Renaming over the name replaces the directory entry: a link is replaced, never followed.
     if (MoveFileExA(written_, path_, MOVEFILE_REPLACE_EXISTING)) {
         written_[0] = '\0';
@@ -104,8 +113,8 @@ bool RemoveFileName(const char* path)
 {
     // A side name beside it, made by us; the side file takes the name over and is deleted.
     char side[260];
-    const char* slash = std::strrchr(path, '\\');
-    std::size_t folderLength = slash ? static_cast<std::size_t>(slash - path + 1) : 0;
+    std::size_t slash = LastSeparator(path, "\\");
+    std::size_t folderLength = slash != kNoSeparator ? slash + 1 : 0;
     for (int i = 0; i < kSideNameTries; ++i) {
         int n = std::snprintf(side, sizeof side, "%.*s~mvdel%02d.tmp", static_cast<int>(folderLength), path, i);
         if (n < 0 || static_cast<std::size_t>(n) >= sizeof side) {

@@ -24,7 +24,9 @@ public:
     HANDLE Handle() const { return file_.Get(); }
     // Puts the written file under the name. False, with Error() set, the new file removed and
     // the old one kept, when the name cannot be taken over (a file held open, for instance).
-    bool Commit();
+    // With keptOpen, a file written under its own name stays open there, for the caller to flush
+    // later; one that takes over a name is flushed before it does, and *keptOpen stays empty.
+    bool Commit(UniqueHandle* keptOpen = nullptr);
     // Removes what was written; an old file under the name stays as it was.
     void Abandon();
     // The last-error code of the step that failed.

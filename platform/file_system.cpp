@@ -88,6 +88,8 @@ bool MayRename(const char* path)
     return static_cast<bool>(file);
 }
 
+bool RemoveAtReboot(const char* path) { return MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE; }
+
 bool AddSecondName(const char* path, const char* newName) { return CreateHardLinkA(newName, path, nullptr) != FALSE; }
 
 bool RenameOver(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != FALSE; }
@@ -137,7 +139,19 @@ bool ReadUnsharedFile(const char* path, std::string* text)
     return true;
 }
 
-bool FlushFile(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
+namespace {
+
+FlushWatch flushWatch;
+
+} // namespace
+
+void WatchFlushes(FlushWatch watch) { flushWatch = std::move(watch); }
+
+bool FlushFile(HANDLE file)
+{
+    if (flushWatch) flushWatch(file);
+    return FlushFileBuffers(file) != FALSE;
+}
 
 bool GetTempFolder(char* buffer, std::uint32_t size)
 {

@@ -64,8 +64,15 @@ bool SetAttributes(const char* path, std::uint32_t attributes);
 // text of an existing one that nobody else has open (false while anyone does).
 UniqueHandle CreateNewLogFile(const char* path);
 bool ReadUnsharedFile(const char* path, std::string* text);
+// Has Windows remove path (a file, or an empty folder) when it next starts; an elevated program
+// may. Scheduled in the order asked, so a folder's files go before it.
+bool RemoveAtReboot(const char* path);
 // Writes what is in the file's buffers to the disk.
 bool FlushFile(HANDLE file);
+// Called with each file FlushFile is about to flush, until set to null: how a test sees what
+// reaches the disk before what.
+using FlushWatch = std::function<void(HANDLE file)>;
+void WatchFlushes(FlushWatch watch);
 
 bool GetTempFolder(char* buffer, std::uint32_t size);
 // Creates a new empty file "<prefix><hex>.tmp" in folder; buffer receives its name (MAX_PATH bytes).

@@ -20,6 +20,13 @@ void ForEachChildWindow(HWND parent, const Visit& visit)
     EnumChildWindows(parent, VisitWindow, reinterpret_cast<LPARAM>(&visit));
 }
 
+std::uint32_t WindowProcessId(HWND window)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
 HANDLE ReadWindowProperty(HWND window, const wchar_t* name) { return GetPropW(window, name); }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "engine/folder_rules.h"
 #include "engine/install_target.h"
 #include "platform/file_system.h"
+#include "platform/path_chars.h"
 
 #include <windows.h>
 
@@ -50,7 +51,7 @@ bool ReadFolderText(const char* text, char (&folder)[kPathBufferSize])
     if (length > kPathBufferSize - 1) return false;
     std::memcpy(folder, text, length);
     folder[length] = '\0';
-    if (length > 0 && folder[length - 1] == '\\') folder[length - 1] = '\0';
+    if (platform::EndsWithSeparator(folder, "\\")) folder[length - 1] = '\0';
     return true;
 }
 
@@ -77,7 +78,7 @@ bool ComposeBrowsedFolder(const char* picked, const char* leafName, char (&out)[
 {
     const char* leaf = leafName[0] != '\0' ? leafName : kFallbackLeafName;
     std::size_t pickedLength = std::strlen(picked);
-    bool needsSeparator = pickedLength == 0 || picked[pickedLength - 1] != '\\';
+    bool needsSeparator = !platform::EndsWithSeparator(picked, "\\");
     std::size_t total = pickedLength + (needsSeparator ? 1 : 0) + std::strlen(leaf);
     if (total > kPathBufferSize - 1) return false;
     char composed[kPathBufferSize];

@@ -95,6 +95,22 @@ TEST_F(SilentInstall, ExplicitFolderTakesQuestionMarksAsSpaces)
     EXPECT_EQ(starts[1].module, "D:\\Games Folder\\Tallyport.exe");
 }
 
+// 運 and 錦 end in the byte of "\\" (GBK DF 5C, E5 5C): a folder named with them, ending in 運,
+// gets the whole install exactly there, and nothing is made of half a character.
+TEST_F(SilentInstall, FolderOfCharactersEndingInTheByteOfABackslashGetsTheWholeInstall)
+{
+    const std::string folder = "D:\\錦運\\運";
+    ASSERT_EQ(RunSetup("/verysilent x " + folder), 1);
+    ExpectCompleteInstall(folder);
+    ExpectRegistration(folder);
+    EXPECT_EQ(FolderNames("D:\\"), std::vector<std::string>{"錦運"});
+    EXPECT_EQ(FolderNames("D:\\錦運"), std::vector<std::string>{"運"});
+    auto starts = Starts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[1].module, folder + "\\Tallyport.exe");
+    EXPECT_EQ(starts[1].commandLine.rfind("\"D:/錦運/運/Tallyport.exe\" ", 0), 0u) << starts[1].commandLine;
+}
+
 // The longest folder that every file of the client fits below still gets all of them.
 TEST_F(SilentInstall, LongestFolderGetsTheWholeInstall)
 {

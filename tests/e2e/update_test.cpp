@@ -140,6 +140,35 @@ TEST_F(Update, HeldClientFileLeavesTheEarlierInstallAsItWas)
     ExpectNoNameOfTheSetup("D:\\mv", "second run");
 }
 
+// The running client keeps its log open as a log is kept (others may read, write and remove it):
+// the update completes around it, and the backup's second name for it, which cannot go while it
+// is held, goes with its folder when Windows next starts; the next run into the folder, with
+// the log let go, removes the backup itself.
+TEST_F(Update, AFileHeldThroughTheCommitLeavesNothingOfTheSetupForGood)
+{
+    ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    ASSERT_TRUE(MakeFolders("D:\\mv\\log"));
+    ASSERT_TRUE(WriteWholeFile("D:\\mv\\log\\client.log", "the client's log"));
+    HANDLE held = CreateFileA("D:\\mv\\log\\client.log", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ClearPendingRemovalsAtReboot();
+    EXPECT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    ExpectCompleteInstall("D:\\mv");
+    EXPECT_EQ(ReadWholeFile("D:\\mv\\log\\client.log"), "the client's log") << "a file in use keeps its content";
+    // The backup's name of the held file, then the backup.
+    const std::vector<std::string> pending = PendingRemovalsAtReboot();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].rfind("D:\\mv\\~mvback00\\", 0), 0u) << pending[0];
+    EXPECT_EQ(ReadWholeFile(pending[0]), "the client's log") << "Wine: a held file cannot be replaced, nor so removed";
+    EXPECT_EQ(pending[1], "D:\\mv\\~mvback00");
+    CloseHandle(held);
+
+    ASSERT_EQ(RunSetup("/verysilent x D:\\mv"), 1);
+    ExpectCompleteInstall("D:\\mv");
+    ExpectNoNameOfTheSetup("D:\\mv", "the next run");
+}
+
 // (b) tests/e2e/fixtures/Update.DriveWithoutRoomLeavesTheEarlierInstallAsItWas.sh mounts a
 // 40 MiB tmpfs as E:. The client (about 22 MB) fits once, but not a second time beside itself.
 TEST_F(Update, DriveWithoutRoomLeavesTheEarlierInstallAsItWas)

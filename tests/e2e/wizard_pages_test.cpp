@@ -133,11 +133,9 @@ TEST_F(WizardPages, CloseThenContinueThenQuit)
 }
 
 // Custom install into a typed folder (with a trailing "\\"), confirmed with Enter.
-void InstallIntoTypedFolder(bool autoRun, const std::string& stubLog)
+void InstallIntoTypedFolder(bool autoRun, const std::string& folder)
 {
-    (void)stubLog;
     ASSERT_TRUE(MakeFolders(QuickLaunchFolder() + "\\User Pinned\\TaskBar"));
-    const std::string folder = "D:\\Games\\movani";
     RunningProgram setup(SetupExe());
     HWND welcome = WaitForPage(setup.Id());
     ASSERT_NE(welcome, nullptr);
@@ -168,12 +166,20 @@ void InstallIntoTypedFolder(bool autoRun, const std::string& stubLog)
     EXPECT_EQ(status, 0u);
     EXPECT_TRUE(FileExists(folder + "\\movani.exe"));
     EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kRunKeyPath, "movani").found, autoRun);
+    EXPECT_EQ(ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, "InstallLocation").text, folder);
     EndProgram(folder + "\\movani.exe");
 }
 
-TEST_F(WizardPages, CustomInstallWithAutorunTickedWritesTheRunValue) { InstallIntoTypedFolder(true, kStubLog); }
+TEST_F(WizardPages, CustomInstallWithAutorunTickedWritesTheRunValue) { InstallIntoTypedFolder(true, "D:\\Games\\movani"); }
 
-TEST_F(WizardPages, CustomInstallWithAutorunClearedWritesNoRunValue) { InstallIntoTypedFolder(false, kStubLog); }
+// 運 and 錦 end in the byte of "\\" (GBK DF 5C, E5 5C); typed with a trailing "\\", the folder
+// is taken whole, and only that one "\\" is dropped.
+TEST_F(WizardPages, CustomInstallWithAutorunClearedWritesNoRunValue)
+{
+    InstallIntoTypedFolder(false, "D:\\錦運\\運");
+    EXPECT_EQ(FolderNames("D:\\"), std::vector<std::string>{"錦運"});
+    EXPECT_EQ(FolderNames("D:\\錦運"), std::vector<std::string>{"運"});
+}
 
 // The client stub, started before the wizard: the welcome page's set-up asks to close it.
 TEST_F(WizardPages, RunningClientClosedOnYesKeptOnNoWithOneCancelReport)

@@ -154,3 +154,46 @@ bool MakeFolders(const std::string& path)
     int result = SHCreateDirectoryExA(nullptr, path.c_str(), nullptr);
     return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS;
 }
+
+namespace {
+
+const char kSessionManager[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+const wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+
+} // namespace
+
+std::vector<std::string> PendingRemovalsAtReboot()
+{
+    std::vector<std::string> paths;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &key) != ERROR_SUCCESS) return paths;
+    DWORD type = 0, size = 0;
+    std::wstring data;
+    if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_MULTI_SZ) {
+        data.resize(size / sizeof(wchar_t) + 1);
+        RegQueryValueExW(key, kPendingRenames, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    }
+    RegCloseKey(key);
+    // Pairs of strings: a path, then where it goes (empty: removed).
+    std::vector<std::wstring> strings;
+    for (std::size_t at = 0; at < size / sizeof(wchar_t);) {
+        std::wstring one = data.c_str() + at;
+        strings.push_back(one);
+        at += one.size() + 1;
+    }
+    for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
+        if (!strings[i + 1].empty()) continue;
+        std::wstring path = strings[i];
+        if (path.rfind(L"\\??\\", 0) == 0) path = path.substr(4);
+        paths.push_back(ToAnsi(path));
+    }
+    return paths;
+}
+
+void ClearPendingRemovalsAtReboot()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, kPendingRenames);
+    RegCloseKey(key);
+}

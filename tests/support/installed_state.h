@@ -47,3 +47,9 @@ std::string QuickLaunchFolder();
 bool MakeFolders(const std::string& path);
 
 std::string ToAnsi(const std::wstring& wide, UINT codePage = CP_ACP);
+
+// The paths Windows is to remove when it next starts (the delete entries of the Session
+// Manager's PendingFileRenameOperations), in their order, without "\??\"; none without the value.
+std::vector<std::string> PendingRemovalsAtReboot();
+// Forgets them all: a test's entries must not remove anything of a later test's.
+void ClearPendingRemovalsAtReboot();

@@ -43,6 +43,8 @@ TEST(ReadFolderText, DropsOneTrailingBackslashAndRefusesWhatIsTooLongInsteadOfCu
     EXPECT_EQ(Read("C:\\Games\\movani\\"), "C:\\Games\\movani");
     EXPECT_EQ(Read("C:\\Games\\\\"), "C:\\Games\\");
     EXPECT_EQ(Read("D:\\"), "D:");
+    EXPECT_EQ(Read("D:\\游戏\\錦運"), "D:\\游戏\\錦運") << "運 ends in the byte of \"\\\" and stays whole";
+    EXPECT_EQ(Read("D:\\錦運\\"), "D:\\錦運");
     EXPECT_EQ(Read(""), "");
     const std::string longest = "C:\\" + std::string(256, 'a');
     EXPECT_EQ(Read(longest), longest);
@@ -162,6 +164,8 @@ TEST(ComposeBrowsedFolder, AppendsTheLeafOnceAndRefusesWhatDoesNotFit)
     EXPECT_STREQ(out, "D:\\movani4826_pwke");
     ASSERT_TRUE(ComposeBrowsedFolder("D:\\Games", "", out));
     EXPECT_STREQ(out, "D:\\Games\\movani");
+    ASSERT_TRUE(ComposeBrowsedFolder("D:\\錦運", EditionConstants::folderLeafName, out)); // 運: DF 5C
+    EXPECT_STREQ(out, "D:\\錦運\\movani4826_pwke");
 
     // 259 characters in all is the longest that fits: "\" and the 15-character leaf take 16.
     const std::string leaf = EditionConstants::folderLeafName;

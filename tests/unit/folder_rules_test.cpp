@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,9 @@ TEST(SeparatorForms, SlashFormThenBackslashForm)
         {"D:\\", "D:/", "D:\\", "D:"},
         {"E:/a/", "E:/a/", "E:\\a\\", "E:\\a"},
         {"", "/", "", ""},
+        // 運 and 錦 end in the byte of "\": they stay whole, and a folder ending in one keeps it.
+        {"D:\\游戏\\錦運", "D:/游戏/錦運/", "D:\\游戏\\錦運", "D:\\游戏\\錦運"},
+        {"D:/運\\", "D:/運/", "D:\\運\\", "D:\\運"},
     };
     for (const auto& c : cases) {
         char dir[kPathBufferSize] = {};
@@ -153,6 +157,13 @@ TEST(EnsureParentDirectories, CreatesEveryFolderButTheLastComponent)
     ASSERT_TRUE(WriteWholeFile(folder / "plain", "a file, not a folder"));
     EXPECT_FALSE(EnsureParentDirectories((folder / "plain\\sub\\x").c_str()));
     EXPECT_FALSE(EnsureParentDirectories("\\\\server\\share\\x"));
+
+    // A folder named with a character whose second byte is that of "\" is made whole, and no
+    // folder named after half of it.
+    EXPECT_TRUE(EnsureParentDirectories((folder / "錦運\\運\\file.dat").c_str()));
+    EXPECT_TRUE(DirectoryExists(folder / "錦運\\運"));
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"A", "X", "plain", "錦運"}))
+        << "no folder made of half a character";
     EXPECT_TRUE(EnsureParentDirectories("nothing-to-make"));
 }
 

@@ -152,6 +152,35 @@ TEST(InstallJournal, OnlyAJournalOfWhatTheInstallTouchesIsInScope)
     for (const auto& c : cases) EXPECT_EQ(IsJournalInScope(c.records, Scope()), c.inScope) << c.what;
 }
 
+// 運 and 錦 end in the byte of "\" (DF 5C, E5 5C): a journal of a folder named with them is
+// read by character, so a first install made there is undone, and half a character names nothing.
+TEST(InstallJournal, AFolderOfCharactersEndingInTheByteOfABackslashIsInScope)
+{
+    JournalScope scope = Scope();
+    scope.installFolder = "D:\\錦運\\運";
+    const std::string staging = scope.installFolder + "\\~mvstage00";
+    struct Case {
+        const char* what;
+        std::vector<JournalRecord> records;
+        bool inScope;
+    } cases[] = {
+        {"a first install", {R(Kind::InstallFolderMade, "D:\\錦運"), R(Kind::InstallFolderMade, scope.installFolder),
+                             R(Kind::Staging, staging), R(Kind::FileMade, scope.installFolder + "\\uninstall.dat")}, true},
+        {"half a character made", {R(Kind::InstallFolderMade, "D:\\錦\xdf")}, false},
+        {"a file below a folder of them", {R(Kind::FileMade, scope.installFolder + "\\錦\\運")}, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsJournalInScope(c.records, scope), c.inScope) << c.what;
+}
+
+TEST(InstallJournal, OwnFolderNamesAreThePrefixesWithTwoDigits)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"~mvstage00", true}, {"~mvback07", true}, {"~mvback99", true},  {"~mvback1", false},  {"~mvback100", false},
+        {"~mvbackup", false}, {"~mvstage0a", false}, {"~mvjournal.tmp", false}, {"mvback00", false}, {"~MVBACK00", false},
+    };
+    for (const auto& [name, own] : cases) EXPECT_EQ(IsOwnFolderName(name), own) << name;
+}
+
 // The journal a killed run leaves at each moment, and what the next run does about it: undone
 // in reverse before the commit record, cleared forwards after it.
 TEST(InstallJournal, RecoveryAtEachMomentOfTheInstall)

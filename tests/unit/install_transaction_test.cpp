@@ -3,6 +3,9 @@
 // finished by the next one.
 #include "engine/install_journal.h"
 #include "engine/install_transaction.h"
+#include "engine/payload.h"
+#include "engine/uninstall_data.h"
+#include "platform/file_system.h"
 #include "tests/support/installed_state.h"
 #include "tests/support/test_folder.h"
 
@@ -10,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,6 +233,125 @@ TEST_F(Transaction, TheNextRunFinishesWhatAKilledRunLeft)
             RemoveDirectoryA(backup.c_str());
         }
         ASSERT_TRUE(WriteWholeFile(folder_ + "\\movani.exe", "old client"));
+    }
+}
+
+// Which file a handle or a name opens: the volume's number for it.
+std::pair<DWORD, DWORD> FileIdOf(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    GetFileInformationByHandle(file, &info);
+    return {info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::pair<DWORD, DWORD> FileIdOf(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+    auto id = FileIdOf(file);
+    CloseHandle(file);
+    return id;
+}
+
+// The text of a file another handle writes.
+std::string ReadShared(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    char buffer[65536];
+    DWORD got = 0;
+    std::string text;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(file);
+    return text;
+}
+
+// A power cut right after the commit must find whole files: every staged file reached the disk,
+// each once, before the journal said "staged", and the data file before it said "committed",
+// the moment from which a killed run is finished forwards and the earlier files are let go.
+TEST_F(Transaction, StagedFilesAndTheDataFileReachTheDiskBeforeTheJournalLetsGo)
+{
+    struct Flush {
+        std::pair<DWORD, DWORD> file;
+        bool staged, committed; // what the journal said then
+    };
+    std::vector<Flush> flushes;
+    const std::string journal = folder_ + "\\" + kJournalName;
+    platform::WatchFlushes([&](HANDLE file) {
+        const std::string text = ReadShared(journal);
+        flushes.push_back({FileIdOf(file), text.find("\nstaged\n") != std::string::npos,
+                           text.find("\ncommitted\n") != std::string::npos});
+    });
+    {
+        InstallTransaction tx(folder_.c_str());
+        UnwrittenFile failed;
+        UnwrittenFiles unwritten;
+        ASSERT_TRUE(tx.Begin(&failed));
+        ASSERT_TRUE(StagePayload(folder_.c_str(), tx, unwritten, 2)) << "the test program carries two payload files";
+        const std::string staging = tx.StagingFolder();
+        ASSERT_TRUE(tx.Apply({{Change::Place, folder_ + "\\movani.exe", staging + "\\" + StagedName(0)},
+                              {Change::Place, folder_ + "\\old.dll", staging + "\\" + StagedName(1)}},
+                             true, &failed));
+        ASSERT_TRUE(ReplaceUninstallData(folder_.c_str(), tx));
+        ASSERT_TRUE(tx.Commit());
+    }
+    platform::WatchFlushes(nullptr);
+    ASSERT_FALSE(flushes.empty());
+    EXPECT_TRUE(flushes.back().committed) << "the commit record is flushed too";
+    struct Expected {
+        const char* name;
+        bool Flush::*notYet; // what the journal may not have said at the file's flush
+    } expected[] = {{"movani.exe", &Flush::staged}, {"old.dll", &Flush::staged}, {"uninstall.dat", &Flush::committed}};
+    for (const auto& e : expected) {
+        const auto id = FileIdOf(folder_ + "\\" + e.name);
+        int count = 0;
+        for (const Flush& flush : flushes) {
+            if (flush.file != id) continue;
+            ++count;
+            EXPECT_FALSE(flush.*e.notYet) << e.name << " was flushed after the journal moved on";
+        }
+        EXPECT_EQ(count, 1) << e.name;
+    }
+}
+
+// Folders of the setup's own that an earlier run could not remove (a file a program held) go
+// with the next run into the folder; a file still held goes, with its folder, when Windows next
+// starts. Names that are not the setup's own stay.
+TEST_F(Transaction, TheNextRunRemovesTheFoldersAnEarlierRunCouldNot)
+{
+    ClearPendingRemovalsAtReboot();
+    for (const char* name : {"~mvback00", "~mvstage03", "~mvbackup", "~mvback7"}) {
+        ASSERT_TRUE(CreateDirectoryA((folder_ + "\\" + name).c_str(), nullptr));
+        ASSERT_TRUE(WriteWholeFile(folder_ + "\\" + name + "\\00000", "an earlier file"));
+    }
+    const std::string held = folder_ + "\\~mvback00\\00000";
+    // As a running program holds its own file: it may be renamed and deleted, but not replaced.
+    HANDLE file = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    auto nextRun = [this] {
+        InstallTransaction tx(folder_.c_str());
+        UnwrittenFile failed;
+        EXPECT_TRUE(tx.Begin(&failed)) << failed.path;
+    }; // and nothing else: rolled back
+    nextRun();
+    EXPECT_FALSE(DirectoryExists(folder_ + "\\~mvstage03"));
+    EXPECT_TRUE(FileExists(folder_ + "\\~mvbackup\\00000"));
+    EXPECT_TRUE(FileExists(folder_ + "\\~mvback7\\00000"));
+    EXPECT_EQ(ReadWholeFile(folder_ + "\\config\\user.cfg"), "the user's settings");
+    EXPECT_TRUE(FileExists(held)) << "Wine: a file held open cannot be replaced, nor so removed";
+    const std::vector<std::string> expected = {held, folder_ + "\\~mvback00"};
+    EXPECT_EQ(PendingRemovalsAtReboot(), expected) << "the file, then its folder";
+    CloseHandle(file);
+    nextRun();
+    EXPECT_FALSE(DirectoryExists(folder_ + "\\~mvback00")) << "the next run, with the file let go";
+    EXPECT_FALSE(DirectoryExists(folder_ + "\\~mvback01")) << "nor its own";
+    ClearPendingRemovalsAtReboot();
+    for (const char* name : {"~mvbackup", "~mvback7"}) {
+        DeleteFileA((folder_ + "\\" + name + "\\00000").c_str());
+        RemoveDirectoryA((folder_ + "\\" + name).c_str());
     }
 }
 

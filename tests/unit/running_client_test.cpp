@@ -166,6 +166,30 @@ TEST_F(RunningClient, CloseWithYesAsksTheMainWindowThenTheMarkedChild)
     EXPECT_FALSE(client->Ended());
 }
 
+// Two copies of the client (a second one, another user's): one question, then each is asked
+// through its own windows and waited for.
+TEST_F(RunningClient, CloseWithYesAsksEachRunningCopyThroughItsOwnWindows)
+{
+    SetEnvironmentVariableA("MOVANI_STUB_CLOSE_MS", "1000");
+    auto first = StartClient();
+    const std::string secondLog = folder_ / "second.log";
+    SetStubLog(secondLog);
+    ASSERT_TRUE(CreateDirectoryA((folder_ / "second").c_str(), nullptr));
+    auto second = StartClient("second\\movani.exe");
+    SetStubLog(Log());
+    Answer yes(kAnswerYes);
+    EXPECT_FALSE(CloseClientWindows(yes.Ask()));
+    EXPECT_EQ(yes.calls, 1) << "one question for both";
+    EXPECT_TRUE(WaitForClosingClient());
+    EXPECT_TRUE(first->Ended(0)) << "the wait returned before the first copy ended";
+    EXPECT_TRUE(second->Ended(0)) << "the wait returned before the second copy ended";
+    for (const std::string& log : {Log(), secondLog}) {
+        std::vector<std::string> notes = ReadStubNotes(log);
+        EXPECT_FALSE(notes.empty()) << log << ": not asked to close";
+        for (const std::string& note : notes) EXPECT_EQ(note, "WM_CLOSE 1") << log;
+    }
+}
+
 TEST_F(RunningClient, CloseWithNoSendsOneCancelReportAndStops)
 {
     auto client = StartClient();

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,12 +99,26 @@ TEST(AfterWizard, QuickUpdate) { ExpectQuickInstallRun("_n/1 install"); }
 // The earlier install's client, started by the script from the install folder: once it shows its
 // marked window (waited for, up to 60 s under emulation) the setup can ask it to close; it must
 // hold its library as the script asked, or the case would show nothing.
+// How many top-level windows carry the client's main-window marker.
+int MarkedClientWindows()
+{
+    int count = 0;
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT))
+        count += GetPropW(window, kClientMainWindowMark) == window;
+    return count;
+}
+
+// MOVANI_MARKED_CLIENTS: how many copies of the client show their windows (1 when unset);
+// MOVANI_HELD_LIBRARY: the library the last one holds (mvcore.dll when unset).
 TEST(AfterWizard, ClientRunsAndHoldsItsLibrary)
 {
-    HWND main = nullptr;
-    for (int i = 0; i < 600 && !main; ++i, Sleep(100)) main = FindMarkedTopWindow(kClientMainWindowMark);
-    ASSERT_NE(main, nullptr) << "the client shows no marked window";
-    const std::string library = kDefaultFolder + "\\mvcore.dll";
+    char wanted[16] = {}, held[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("MOVANI_MARKED_CLIENTS", wanted, sizeof wanted) == 0) std::strcpy(wanted, "1");
+    if (GetEnvironmentVariableA("MOVANI_HELD_LIBRARY", held, sizeof held) == 0) std::strcpy(held, "mvcore.dll");
+    const int clients = std::atoi(wanted);
+    for (int i = 0; i < 600 && MarkedClientWindows() < clients; ++i) Sleep(100);
+    ASSERT_EQ(MarkedClientWindows(), clients) << "copies of the client showing a marked window";
+    const std::string library = kDefaultFolder + "\\" + held;
     HANDLE file = CreateFileA(library.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
