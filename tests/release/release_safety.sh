@@ -133,6 +133,13 @@ if mount -t tmpfs -o size=60m tmpfs "$work/small" 2>"$work/mount.err"; then
   grep -E "^release stopped: |No space" "$work/full.out" || { cat "$work/full.out"; fail "no release stopped line"; }
   grep -q "Traceback" "$work/full.out" && { cat "$work/full.out"; fail "a traceback"; }
   consistent "$MOVANI_DIST" "a full disk"
+  # Not a byte left: SHA256SUMS cannot be written, and nothing is moved into place.
+  before=$(states "$MOVANI_DIST")
+  cat /dev/zero >"$work/small/filler" 2>/dev/null || true
+  if release "$work/no-sums.out" "${editions[@]}"; then cat "$work/no-sums.out"; fail "a release into a full disk ended well"; fi
+  grep "^release stopped: .*SHA256SUMS could not be made" "$work/no-sums.out" || { cat "$work/no-sums.out"; fail "no reason"; }
+  [ "$(states "$MOVANI_DIST")" = "$before" ] || fail "a release that could not write SHA256SUMS changed dist/"
+  consistent "$MOVANI_DIST" "SHA256SUMS that cannot be written"
   rm -rf "$MOVANI_DIST"; head -c 40m /dev/zero >"$work/small/filler"  # a first release that cannot fit
   if release "$work/first-full.out" "${editions[@]}"; then cat "$work/first-full.out"; fail "a first release into a full disk ended well"; fi
   consistent "$MOVANI_DIST" "a first release into a full disk"
@@ -144,7 +151,7 @@ fi
 export MOVANI_DIST=$work/dist
 change_payload
 if "$root/dev" release "${editions[@]}" >/dev/full 2>"$work/devfull.err"; then fail "a release whose output cannot be written ended well"; fi
-grep "^release stopped: " "$work/devfull.err" || { cat "$work/devfull.err"; fail "no release stopped line on a full output"; }
+grep "^release stopped: its standard output could not be written" "$work/devfull.err" || { cat "$work/devfull.err"; fail "no release stopped line on a full output"; }
 consistent "$MOVANI_DIST" "an output that cannot be written"
 echo "a standard output that cannot be written stops the release with its reason; dist/ matches"
 
