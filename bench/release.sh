@@ -14,6 +14,7 @@
 # and use the release tree build/release. Then once: the release's largest process with the sample
 # payload (how it grows with the payload), and the full build of a fresh clone without ccache, with
 # the payload's share of it (the pack made from nothing, then one edition laid).
+# RELEASE_BENCH_PAIRED=1: the paired rounds alone (change, edition, nothing changed, makensis).
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")/.."
 ROOT=$PWD
@@ -61,13 +62,16 @@ for i in $(seq "$RUNS"); do
   fi
 done
 # Twenty editions: their rounds come after the paired ones.
-for i in $(seq "$RUNS"); do
+twenty_runs=$RUNS
+[ "${RELEASE_BENCH_PAIRED:-}" != 1 ] || twenty_runs=0
+for i in $(seq "$twenty_runs"); do
   files=()
   for n in $(seq 1 20); do files+=("$(edition_file "t$i" "$n")"); done
   measure twenty ./dev release "${files[@]}"
 done
 
 # How the largest process grows: the same release with the sample payload (22 MB), the pack made afresh.
+if [ "${RELEASE_BENCH_PAIRED:-}" != 1 ]; then
 MOVANI_PAYLOAD_DIR= measure sample-payload ./dev release
 MOVANI_PAYLOAD_DIR= measure sample-noop ./dev release
 
@@ -77,8 +81,10 @@ git clone -q "$ROOT" "$work/clone"
 measure fresh-pack /usr/bin/python3 tools/payload_pack.py pack payload/manifest.txt "$work/client" "$work/fresh-pack"
 program=$work/clone/build/release/release/sample/program.exe
 measure fresh-lay /usr/bin/python3 tools/lay_payload.py "$program" "$work/fresh-pack" "$work/fresh-laid.exe"
+fi
 
 row() { # label file column scale: median, min, max
+  [ -s "$2" ] || return 0
   awk -v c="$3" -v k="$4" '{print $c * k}' "$2" | sort -g | label="$1" awk '{v[NR]=$1} END {
     m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "| %s | %.2f | %.2f | %.2f | %d |\n", ENVIRON["label"], m, v[1], v[NR], NR}'
 }
@@ -116,6 +122,7 @@ row "makensis, stored" "$work/nsis.txt" 2 0.0009765625
 echo
 echo "| fresh clone, no ccache | wall (s) | largest process (MiB) |"
 echo "|---|---|---|"
+[ -s "$work/fresh-clone.txt" ] || exit 0
 for c in "fresh-clone:\`./dev release\`, everything" "fresh-pack:of it, the payload pack made from nothing" \
          "fresh-lay:of it, one edition laid from the pack"; do
   awk -v l="${c#*:}" '{printf "| %s | %.2f | %.1f |\n", l, $1, $2 / 1024}' "$work/${c%%:*}.txt"

@@ -434,3 +434,5 @@ if __name__ == "__main__":
         sys.exit(DAMAGED_STATUS)
     except ImageError as e:
         sys.exit(str(e))
+    except OSError as e:
+        sys.exit(f"{args[2]}: cannot be made: {e.strerror or e}{f' ({e.filename})' if e.filename else ''}")

@@ -297,5 +297,7 @@ if __name__ == "__main__":
                 cmd_pack(*sys.argv[2:])
         except PackError as e:
             sys.exit(str(e))
+        except OSError as e:
+            sys.exit(f"payload pack {sys.argv[4]}: {e.strerror or e}{f' ({e.filename})' if e.filename else ''}")
     else:
         sys.exit(__doc__)

@@ -112,6 +112,21 @@ class PayloadPack(unittest.TestCase):
             f.write("not a record\n")
         self.assertEqual(self.indexed_sha(), self.file_sha())
 
+    def test_an_object_not_whole_is_stored_again_and_a_stopped_run_leaves_nothing(self):
+        sha = self.indexed_sha()
+        obj = payload_pack.object_path(self.pack, sha)
+        leftover = os.path.join(self.pack, "objects", f".{sha}.12345.tmp")  # a run killed while storing
+        for label, size in [("emptied, as a crash can leave it", 0), ("cut short", 10)]:
+            with self.subTest(label):
+                with open(obj, "r+b") as f:
+                    f.truncate(size)
+                with open(leftover, "wb") as f:
+                    f.write(b"half")
+                self.assertEqual(self.indexed_sha(), sha)
+                with open(obj, "rb") as f:
+                    self.assertEqual(hashlib.sha256(f.read()).hexdigest(), sha)
+                self.assertFalse(os.path.exists(leftover))
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1])

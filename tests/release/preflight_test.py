@@ -248,6 +248,31 @@ class Preflight(unittest.TestCase):
                                  "-out", program + ".refused"], capture_output=True, text=True)
         self.assertNotEqual(result.returncode, 0, "signing with a server the probe refuses")
 
+    def test_a_signed_release_names_its_program_in_unicode_and_is_time_stamped(self):
+        # tools/sign-release stores the program name again and signs again before the time stamp:
+        # the signature, the time stamp and the name must all hold, whatever form the key file has.
+        program = os.path.join(self.work.name, "named.exe")
+        subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-x", "c", "-", "-o", program],
+                       input=b"int main(void) { return 0; }\n", check=True, capture_output=True)
+        for pfx, password in [("signer.pfx", "password"), ("legacy.pfx", "password"), ("open.pfx", None)]:
+            with self.subTest(pfx):
+                exe = os.path.join(self.work.name, f"named-{pfx}.exe")
+                shutil.copy(program, exe)
+                env = {k: v for k, v in os.environ.items() if k not in VARIABLES}
+                env.update({"MOVANI_SIGN_PFX": self.key(pfx), "MOVANI_SIGN_TIMESTAMP_URL": f"{self.url}/tsa"})
+                if password:
+                    env["MOVANI_SIGN_PASSWORD_FILE"] = self.key(password)
+                result = subprocess.run([os.path.join(ROOT, "tools", "sign-release"), exe, "莫瓦5102 安装程序",
+                                         "https://veltrana.movani.example/"], env=env, capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                verified = subprocess.run(["osslsigncode", "verify", "-CAfile", self.key("cert.pem"), "-TSA-CAfile",
+                                           self.key("tsa.pem"), "-in", exe], capture_output=True, text=True)
+                self.assertEqual(verified.returncode, 0, verified.stdout + verified.stderr)
+                self.assertIn("Timestamp Server Signature verification: ok", verified.stdout)
+                name = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "release", "release_files.py"),
+                                       "program-name", exe], capture_output=True, text=True)
+                self.assertEqual(name.stdout.strip(), "unicode 莫瓦5102 安装程序", name.stderr)
+
     def test_a_signature_can_be_required(self):
         cases = [
             ("required, without a certificate", {"MOVANI_REQUIRE_SIGNATURE": "1"},

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./dev release signs the release with a throw-away certificate made here with openssl:
-# osslsigncode verify passes, the signed file less its signature is the build whose SHA-256 was
+# osslsigncode verify passes, the program name is the edition's file description in the Unicode
+# form of the signature, the signed file less its signature is the build whose SHA-256 was
 # printed, and a signed copy with one byte changed inside the payload fails verification. Without
 # a certificate the release says so and stays unsigned. The releases go to a dist folder of the
 # test's own (MOVANI_DIST).
@@ -42,6 +43,11 @@ osslsigncode verify -CAfile "$work/cert.pem" -in "$work/signed.exe" >"$work/veri
   || { cat "$work/verify.out"; fail "the signature does not verify"; }
 grep -E "Message digest algorithm|Signature verification" "$work/verify.out"
 grep -q "Message digest algorithm  : SHA256" "$work/verify.out" || fail "not SHA-256"
+
+# The elevation prompt shows the program name: the edition's file description, in the Unicode form.
+name=$(python3 "$here/release_files.py" program-name "$work/signed.exe")
+echo "the signature's program name: $name"
+[ "$name" = "unicode 莫瓦4826 Setup" ] || fail "the program name is not the edition's in its Unicode form"
 
 osslsigncode remove-signature -in "$work/signed.exe" -out "$work/stripped.exe" >/dev/null
 cmp "$work/stripped.exe" "$work/unsigned.exe" || fail "the signed file differs from the build by more than its signature"
