@@ -109,9 +109,9 @@ bool ExtractPayload(const char* folder, UnwrittenFiles& unwritten, std::int32_t 
         }
         written.push_back(std::move(file));
     }
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (!platform::FlushFile(written[i].Get())) {
-            unwritten.push_back({std::string(folder) + "\\" + StagedName(static_cast<std::int32_t>(i)), platform::LastErrorCode()});
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!platform::FlushFile(written[static_cast<std::size_t>(i)].Get())) {
+            unwritten.push_back({std::string(folder) + "\\" + StagedName(i), platform::LastErrorCode()});
             return false;
         }
     }

@@ -25,24 +25,26 @@ std::string ExpectedUninstallData()
 
 std::vector<ExpectedValue> ExpectedRegistration(const std::string& folder, bool autoRun)
 {
-    auto ascii = [](const std::string& key, const std::string& name, const std::string& data) {
-        return ExpectedValue{key, name, data, data.size()};
+    // Each with its UTF-16 code units: a GBK character of two bytes is one.
+    auto text = [](const std::string& key, const std::string& name, const std::string& data) {
+        int units = MultiByteToWideChar(CP_ACP, 0, data.data(), static_cast<int>(data.size()), nullptr, 0);
+        return ExpectedValue{key, name, data, static_cast<std::size_t>(units)};
     };
     const std::string client = folder + "\\movani.exe";
     const std::string site = EditionConstants::publisherUrl;
     std::vector<ExpectedValue> values = {
         {kUninstallEntryKey, "DisplayName", "莫瓦4826_Ondravel专版", 17}, // 21 GBK bytes
-        ascii(kUninstallEntryKey, "InstallLocation", folder),
-        ascii(kUninstallEntryKey, "UninstallString", "\"" + folder + "\\cleanout.exe\""),
-        ascii(kUninstallEntryKey, "QuietUninstallString", "\"" + folder + "\\cleanout.exe\" -s"),
-        ascii(kUninstallEntryKey, "DisplayIcon", client),
-        ascii(kUninstallEntryKey, "Publisher", EditionConstants::publisherName),
-        ascii(kUninstallEntryKey, "URLInfoAbout", site),
-        ascii(kUninstallEntryKey, "URLUpdateInfo", site),
-        ascii(kUninstallEntryKey, "HelpLink", site),
-        ascii(kVendorKey, "path", client),
+        text(kUninstallEntryKey, "InstallLocation", folder),
+        text(kUninstallEntryKey, "UninstallString", "\"" + folder + "\\cleanout.exe\""),
+        text(kUninstallEntryKey, "QuietUninstallString", "\"" + folder + "\\cleanout.exe\" -s"),
+        text(kUninstallEntryKey, "DisplayIcon", client),
+        text(kUninstallEntryKey, "Publisher", EditionConstants::publisherName),
+        text(kUninstallEntryKey, "URLInfoAbout", site),
+        text(kUninstallEntryKey, "URLUpdateInfo", site),
+        text(kUninstallEntryKey, "HelpLink", site),
+        text(kVendorKey, "path", client),
     };
-    if (autoRun) values.push_back(ascii(kRunKeyPath, "movani", "\"" + client + "\""));
+    if (autoRun) values.push_back(text(kRunKeyPath, "movani", "\"" + client + "\""));
     return values;
 }
 
