@@ -343,28 +343,50 @@ def write_whole(out, pieces, mode):
     fd, temporary = tempfile.mkstemp(dir=folder, prefix=f".{os.path.basename(out)}.", suffix=".tmp")
     sha = hashlib.sha256()
     queue = Queue(maxsize=16)
+    # The objects' own hashes are taken on a third thread, from the chunks read back: hashlib lets go
+    # of the interpreter's lock while it hashes, so the two hashes of the same bytes run side by side.
+    objects = Queue(maxsize=4)
     failure = []
 
-    def hash_written(reader):
-        while (item := queue.get()) is not None:
-            start, size, expected, source = item
+    def check_objects():
+        own = None
+        while (item := objects.get()) is not None:
             if failure:
                 continue
-            own = hashlib.sha256() if expected else None
-            try:
-                while size:
-                    data = os.pread(reader, min(CHUNK, size), start)
-                    if not data:
-                        raise ImageError(f"{out}: shorter than what was written")
-                    sha.update(data)
-                    if own:
-                        own.update(data)
-                    start += len(data)
-                    size -= len(data)
-                if own and own.hexdigest() != expected:
-                    raise DamagedObject(source, f"does not hold the bytes of SHA-256 {expected}")
-            except (OSError, ImageError) as e:
-                failure.append(e)
+            if isinstance(item, tuple):
+                expected, source = item
+                if (own or hashlib.sha256()).hexdigest() != expected:
+                    failure.append(DamagedObject(source, f"does not hold the bytes of SHA-256 {expected}"))
+                own = None
+            else:
+                own = own or hashlib.sha256()
+                own.update(item)
+
+    def hash_written(reader):
+        checker = threading.Thread(target=check_objects)
+        checker.start()
+        try:
+            while (item := queue.get()) is not None:
+                start, size, expected, source = item
+                if failure:
+                    continue
+                try:
+                    while size:
+                        data = os.pread(reader, min(CHUNK, size), start)
+                        if not data:
+                            raise ImageError(f"{out}: shorter than what was written")
+                        if expected:
+                            objects.put(data)
+                        sha.update(data)
+                        start += len(data)
+                        size -= len(data)
+                    if expected:
+                        objects.put((expected, source))
+                except (OSError, ImageError) as e:
+                    failure.append(e)
+        finally:
+            objects.put(None)
+            checker.join()
 
     try:
         with open(fd, "wb", buffering=0, closefd=True) as o:
