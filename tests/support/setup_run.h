@@ -10,6 +10,10 @@ std::string BuildDir();
 std::string SetupExe();
 
 // A setup program started without waiting for it; ended, if it still runs, when this goes.
+// How long a run may take before a case calls it hung. A guard, not a measure: an update of 1500
+// settings files under the emulated 32-bit bench, beside other cases, has taken over a minute.
+constexpr unsigned kSetupRunLimitMs = 240000;
+
 class StartedSetup {
 public:
     // Runs "<exePath> <arguments>" in currentDir (empty: the test's own).
@@ -26,7 +30,7 @@ public:
     bool Resume();
     bool Running() const;
     // Its exit status, or -1 when it did not end within timeoutMs.
-    int Wait(unsigned timeoutMs = 60000);
+    int Wait(unsigned timeoutMs = kSetupRunLimitMs);
     // Ends it at once, as a user ending it or a power cut would, and waits until it has gone.
     void Kill();
 
@@ -37,4 +41,4 @@ private:
 
 // Runs "setup.exe <arguments>" in currentDir (empty: the test's own) and returns its exit
 // status, -1 when it did not end within timeoutMs (it is then ended), or -2 when it did not start.
-int RunSetup(const std::string& arguments, const std::string& currentDir = "", unsigned timeoutMs = 60000);
+int RunSetup(const std::string& arguments, const std::string& currentDir = "", unsigned timeoutMs = kSetupRunLimitMs);
