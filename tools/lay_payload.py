@@ -416,7 +416,7 @@ def write_whole(out, pieces, mode):
             os.fsync(fd)
         os.replace(temporary, out)
         temporary = None
-        sync_folder(folder)
+        payload_pack.sync_folder(folder)
     finally:
         if temporary:
             try:
@@ -424,15 +424,6 @@ def write_whole(out, pieces, mode):
             except OSError:
                 pass
     return sha.hexdigest()
-
-
-def sync_folder(folder):
-    """A rename is on disk only once its folder is."""
-    fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
-    try:
-        os.fsync(fd)
-    finally:
-        os.close(fd)
 
 
 if __name__ == "__main__":

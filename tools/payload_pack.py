@@ -135,6 +135,7 @@ def write_durably(path, write):
 
 
 def sync_folder(folder):
+    """A rename is on disk only once its folder is."""
     fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
     try:
         os.fsync(fd)
@@ -146,18 +147,10 @@ def store(source, pack_dir, expected):
     """Copies source into the pack's objects, hashing and summing the copy as it goes:
     (size, CRC-64, checksum share) of what was stored. The copy must be the content hashed before."""
     def copy(out):
-        h = hashlib.sha256()
-        crc = checksum = size = 0
-        with open(source, "rb") as f:
-            while data := f.read(CHUNK):
-                h.update(data)
-                crc = crc64.update(crc, data)
-                checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
-                size += len(data)
-                out.write(data)
-        if h.hexdigest() != expected:
+        size, crc, share, sha = measure(source, out)
+        if sha != expected:
             raise PackError(f"{source} changed while it was read: run the release again once the payload folder is still")
-        return size, crc, fold(checksum, CHECKSUM_BITS)
+        return size, crc, share
     return write_durably(object_path(pack_dir, expected), copy)
 
 
@@ -165,8 +158,9 @@ class PackError(Exception):
     pass
 
 
-def measure(path):
-    """(size, CRC-64, checksum share, SHA-256) of a stored object."""
+def measure(path, out=None):
+    """(size, CRC-64, checksum share, SHA-256) of a file, read once; each block is also written to
+    out when one is given."""
     h = hashlib.sha256()
     crc = checksum = size = 0
     with open(path, "rb") as f:
@@ -175,6 +169,8 @@ def measure(path):
             crc = crc64.update(crc, data)
             checksum += residue_of_bytes(data, size, CHECKSUM_BITS)
             size += len(data)
+            if out is not None:
+                out.write(data)
     return size, crc, fold(checksum, CHECKSUM_BITS), h.hexdigest()
 
 
