@@ -22,6 +22,7 @@ while it is read (payload_pack.py packs under an exclusive lock).
 """
 import hashlib
 import os
+import signal
 import struct
 import sys
 import tempfile
@@ -427,6 +428,9 @@ def write_whole(out, pieces, mode):
 
 
 if __name__ == "__main__":
+    # A stop by signal ends through the finally blocks, which remove this run's temporaries.
+    for stop in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(stop, lambda number, _: sys.exit(128 + number))
     args = sys.argv[1:]
     omit = None
     if len(args) == 5 and args[3] == "--omit":

@@ -23,6 +23,7 @@ which removes the object, so that the next run stores it again.
 """
 import hashlib
 import os
+import signal
 import struct
 import sys
 import tempfile
@@ -287,6 +288,9 @@ def usable_object(pack_dir, sha, entry):
 
 
 if __name__ == "__main__":
+    # A stop by signal ends through the finally blocks, which remove this run's temporaries.
+    for stop in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(stop, lambda number, _: sys.exit(128 + number))
     if len(sys.argv) == 5 and sys.argv[1] == "pack":
         try:
             with locked(sys.argv[4]):
