@@ -10,8 +10,8 @@ OUT is PROGRAM with that section made again: one resource directory of its own r
 pack's (the IMV resources, the collector EXE 3001 and the digest table IMVSUM 1, language 2052),
 sorted as the loader searches it; the section read-only (see movani_payload_program in
 CMakeLists.txt); the relocations moved behind it; the header checksum made again. The pack's bytes
-are copied file to file, and their share of the checksum comes from the pack's index: no step
-holds more than a chunk of the payload. --omit leaves out the IMV resource of that manifest entry
+are read once, a chunk at a time, and written from memory; their share of the checksum comes from
+the pack's index: no step holds more than a few chunks of the payload. --omit leaves out the IMV resource of that manifest entry
 and its row of the digest table (a setup whose payload lacks that file, for the tests). OUT is
 written to a temporary file of its own beside it, flushed and renamed into place, so it is never
 left half made, and the temporary is removed whatever stops the writing; its SHA-256 is printed
@@ -199,31 +199,6 @@ def directory_bytes(resources):
     return out, data_offsets, data_entries
 
 
-def copy_range(source, out_fd, size):
-    """Copies a whole file of `size` bytes to the output's current position, in the kernel when it can."""
-    with open(source, "rb") as f:
-        found = os.fstat(f.fileno()).st_size
-        if found != size:
-            raise DamagedObject(source, f"is {found} bytes; its index says {size}")
-        left = size
-        try:
-            while left:
-                n = os.copy_file_range(f.fileno(), out_fd, left)
-                if n == 0:
-                    raise DamagedObject(source, "is shorter than its index says")
-                left -= n
-        except (AttributeError, OSError) as e:
-            if isinstance(e, ImageError):
-                raise
-            f.seek(size - left)
-            while left:
-                data = f.read(min(CHUNK, left))
-                if not data:
-                    raise DamagedObject(source, "is shorter than its index says")
-                os.write(out_fd, data)
-                left -= len(data)
-
-
 def lay(program, pack_dir, out, omit=None):
     entries = payload_pack.read_index(pack_dir)
     if entries is None:
@@ -336,81 +311,54 @@ def lay(program, pack_dir, out, omit=None):
 
 def write_whole(out, pieces, mode):
     """Writes the pieces to OUT through a temporary file of this run beside it, renamed into place
-    only when whole and on disk; whatever stops it removes the temporary. The SHA-256 is of the bytes
-    as written (read back from the file, on another core, while the kernel copies the next pieces),
-    and each pack object's bytes are checked against the SHA-256 the index gives them."""
+    only when whole and on disk; whatever stops it removes the temporary. Each chunk is read once
+    into memory and written from there: the SHA-256 of the whole file and, for a pack object, the
+    object's own SHA-256 (checked against the one the index gives it) are taken from the same
+    bytes, each on a thread of its own while the next chunk is read and written (hashlib lets go of
+    the interpreter's lock while it hashes)."""
     folder = os.path.dirname(os.path.abspath(out))
     os.makedirs(folder, exist_ok=True)
     fd, temporary = tempfile.mkstemp(dir=folder, prefix=f".{os.path.basename(out)}.", suffix=".tmp")
-    sha = hashlib.sha256()
-    queue = Queue(maxsize=16)
-    # The objects' own hashes are taken on a third thread, from the chunks read back: hashlib lets go
-    # of the interpreter's lock while it hashes, so the two hashes of the same bytes run side by side.
-    objects = Queue(maxsize=4)
+    whole = Hasher(lambda item: None)
     failure = []
 
-    def check_objects():
-        own = None
-        while (item := objects.get()) is not None:
-            if failure:
-                continue
-            if isinstance(item, tuple):
-                expected, source = item
-                if (own or hashlib.sha256()).hexdigest() != expected:
-                    failure.append(DamagedObject(source, f"does not hold the bytes of SHA-256 {expected}"))
-                own = None
-            else:
-                own = own or hashlib.sha256()
-                own.update(item)
-
-    def hash_written(reader):
-        checker = threading.Thread(target=check_objects)
-        checker.start()
-        try:
-            while (item := queue.get()) is not None:
-                start, size, expected, source = item
-                if failure:
-                    continue
-                try:
-                    while size:
-                        data = os.pread(reader, min(CHUNK, size), start)
-                        if not data:
-                            raise ImageError(f"{out}: shorter than what was written")
-                        if expected:
-                            objects.put(data)
-                        sha.update(data)
-                        start += len(data)
-                        size -= len(data)
-                    if expected:
-                        objects.put((expected, source))
-                except (OSError, ImageError) as e:
-                    failure.append(e)
-        finally:
-            objects.put(None)
-            checker.join()
-
+    def object_done(item):
+        expected, source, digest = item
+        if digest.hexdigest() != expected and not failure:
+            failure.append(DamagedObject(source, f"does not hold the bytes of SHA-256 {expected}"))
+    objects = Hasher(object_done)
+    buffers = Buffers(8)
     try:
         with open(fd, "wb", buffering=0, closefd=True) as o:
-            reader = os.open(temporary, os.O_RDONLY)
-            hasher = threading.Thread(target=hash_written, args=(reader,))
-            hasher.start()
             try:
-                at = 0
                 for piece in pieces:
                     if isinstance(piece, tuple):
-                        copy_range(piece[0], fd, piece[1])
-                        queue.put((at, piece[1], os.path.basename(piece[0]), piece[0]))
-                        at += piece[1]
+                        path, size, expected = piece[0], piece[1], os.path.basename(piece[0])
+                        digest = hashlib.sha256()
+                        with open(path, "rb", buffering=0) as source:
+                            found = os.fstat(source.fileno()).st_size
+                            if found != size:
+                                raise DamagedObject(path, f"is {found} bytes; its index says {size}")
+                            left = size
+                            while left:
+                                buffer = buffers.take()
+                                n = source.readinto(buffer.view[:min(CHUNK, left)])
+                                if not n:
+                                    buffers.give(buffer)
+                                    raise DamagedObject(path, "is shorter than its index says")
+                                chunk = buffer.view[:n]
+                                buffer.users = 2
+                                whole.put(chunk, buffer, buffers)
+                                objects.put_into(digest, chunk, buffer, buffers)
+                                write_all(fd, chunk)
+                                left -= n
+                        objects.end((expected, path, digest))
                     else:
-                        view = memoryview(piece)
-                        while view:
-                            view = view[os.write(fd, view):]
-                        queue.put((at, len(piece), None, None))
-                        at += len(piece)
+                        whole.put(piece, None, None)
+                        write_all(fd, piece)
             finally:
-                queue.put(None)
-                hasher.join()
-                os.close(reader)
+                whole.close()
+                objects.close()
             if failure:
                 raise failure[0]
             os.fchmod(fd, mode)
@@ -424,7 +372,78 @@ def write_whole(out, pieces, mode):
                 os.remove(temporary)
             except OSError:
                 pass
-    return sha.hexdigest()
+    return whole.digest.hexdigest()
+
+
+def write_all(fd, data):
+    view = memoryview(data)
+    while view:
+        view = view[os.write(fd, view):]
+
+
+class Buffer:
+    def __init__(self):
+        self.memory = bytearray(CHUNK)
+        self.view = memoryview(self.memory)
+        self.users = 0
+
+
+class Buffers:
+    """Chunk buffers, each read into again only once every hasher given it is done with it."""
+
+    def __init__(self, count):
+        self.free = Queue()
+        self.lock = threading.Lock()
+        for _ in range(count):
+            self.free.put(Buffer())
+
+    def take(self):
+        return self.free.get()
+
+    def give(self, buffer):
+        self.free.put(buffer)
+
+    def release(self, buffer):
+        with self.lock:
+            buffer.users -= 1
+            done = buffer.users == 0
+        if done:
+            self.free.put(buffer)
+
+
+class Hasher:
+    """A thread that hashes what it is given, in order: into its own SHA-256 (digest), or into the
+    one an item names; end(item) hands item to on_end once everything before it is hashed."""
+
+    def __init__(self, on_end):
+        self.digest = hashlib.sha256()
+        self.on_end = on_end
+        self.queue = Queue()
+        self.thread = threading.Thread(target=self.run)
+        self.thread.start()
+
+    def put(self, data, buffer, buffers):
+        self.queue.put((self.digest, data, buffer, buffers))
+
+    def put_into(self, digest, data, buffer, buffers):
+        self.queue.put((digest, data, buffer, buffers))
+
+    def end(self, item):
+        self.queue.put((None, item, None, None))
+
+    def close(self):
+        self.queue.put(None)
+        self.thread.join()
+
+    def run(self):
+        while (item := self.queue.get()) is not None:
+            digest, data, buffer, buffers = item
+            if digest is None:
+                self.on_end(data)
+                continue
+            digest.update(data)
+            if buffer is not None:
+                buffers.release(buffer)
 
 
 if __name__ == "__main__":
