@@ -1,6 +1,7 @@
 #include "engine/held_install_folder.h"
 
 #include "engine/install_state.h"
+#include "platform/file_system.h"
 #include "platform/path_chars.h"
 #include "platform/text_conversion.h"
 
@@ -9,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr std::int32_t kStoppedOnLink = 681; // ERROR_STOPPED_ON_SYMLINK
 
 // Calls visit with each folder of path below the drive root, from the top down ("D:\a",
 // "D:\a\b", ...), until it returns false. False for a path no folder can have.
@@ -83,7 +82,7 @@ std::int32_t HoldError(platform::HeldFolder::Result result)
     case Result::Missing:
     case Result::NotFolder: return ERROR_PATH_NOT_FOUND;
     case Result::Link:
-    case Result::Moved: return kStoppedOnLink;
+    case Result::Moved: return platform::kStoppedOnLink;
     case Result::Error: break;
     }
     std::int32_t error = platform::LastErrorCode();

@@ -18,7 +18,6 @@ namespace {
 using Kind = JournalRecord::Kind;
 
 constexpr int kOwnFolderTries = 100;
-constexpr std::int32_t kStoppedOnLink = 681; // ERROR_STOPPED_ON_SYMLINK: a link no file may pass
 
 std::uint32_t Attributes(const std::string& path) { return platform::GetAttributes(path.c_str()); }
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
@@ -377,13 +376,13 @@ bool InstallTransaction::Apply(const std::vector<FolderChange>& changes, bool mu
             if (!present) continue;
             if (folder) {
                 if (change.kind == Change::SetAsideFile && mustSucceed)
-                    return fail(change.path, IsLink(attributes) ? kStoppedOnLink : ERROR_ACCESS_DENIED);
+                    return fail(change.path, IsLink(attributes) ? platform::kStoppedOnLink : ERROR_ACCESS_DENIED);
                 continue;
             }
             records.push_back(JournalRecord(Kind::SetAside, change.path, NextBackupName(), false, attributes, {}));
             break;
         case Change::Place:
-            if (folder) return fail(change.path, IsLink(attributes) ? kStoppedOnLink : ERROR_ACCESS_DENIED);
+            if (folder) return fail(change.path, IsLink(attributes) ? platform::kStoppedOnLink : ERROR_ACCESS_DENIED);
             if (present) records.push_back(JournalRecord(Kind::SetAside, change.path, NextBackupName(), false, attributes, {}));
             records.push_back(JournalRecord(Kind::Moved, change.from, change.path));
             break;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kStoppedOnLink = 681; // ERROR_STOPPED_ON_SYMLINK: a link no file may pass
-
 bool IsReadOnlyFile(std::uint32_t attributes)
 {
     return (attributes & FILE_ATTRIBUTE_READONLY) && !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
@@ -43,9 +41,10 @@ void PlanClearing(const std::string& path, std::vector<FolderChange>& changes)
     changes.push_back({FolderChange::Kind::RemoveFolder, path, {}});
 }
 
+// entry: the text of a path table's slot (or from within it), which ends inside the slot.
 std::string BackslashEntry(const char* entry)
 {
-    std::string text = entry;
+    std::string text(entry, strnlen(entry, kPathSlotSize));
     platform::ReplaceSeparators(text, '/', '\\');
     return text;
 }
@@ -122,7 +121,7 @@ bool StagePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
 {
     if (ExtractPayload(tx.StagingFolder().c_str(), unwritten, count)) return tx.MarkStaged();
     // The log names the file by where it was to go, not by its staged name.
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count && i < kPayloadFileCount; ++i)
         if (!unwritten.empty() && unwritten.back().path == tx.StagingFolder() + "\\" + StagedName(i))
             unwritten.back().path = std::string(folder) + "\\" + BackslashEntry(PayloadCatalogue.slots[i]);
     return false;
@@ -148,7 +147,7 @@ bool PlacePayload(const char* folder, InstallTransaction& tx, UnwrittenFiles& un
             if (attributes == INVALID_FILE_ATTRIBUTES) {
                 changes.push_back({FolderChange::Kind::MakeFolder, sub, {}});
             } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                unwritten.push_back({path, (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kStoppedOnLink : ERROR_DIRECTORY});
+                unwritten.push_back({path, (attributes & FILE_ATTRIBUTE_DIRECTORY) ? platform::kStoppedOnLink : ERROR_DIRECTORY});
                 return false;
             } else {
                 // An existing folder is held until the files are in place: nobody swaps it for a link.

@@ -12,6 +12,8 @@ inline constexpr std::int32_t kPayloadFileCount = 107;
 inline constexpr std::uint16_t kFirstPayloadResourceId = 5000;
 inline constexpr char kPayloadResourceType[] = "IMV";
 inline constexpr std::int32_t kCleanupEntryCount = 30;
+// The client's program, one of the payload's files in the install folder's top.
+inline constexpr char kClientProgram[] = "movani.exe";
 
 // Entry i is carried as resource IMV 5000 + i; "/" separators, relative to the install folder.
 extern const CountedPathTable<kPayloadFileCount> PayloadCatalogue;

@@ -3,6 +3,7 @@
 #include "engine/install_transaction.h"
 #include "engine/path_text.h"
 #include "engine/registration.h"
+#include "engine/shortcut_folders.h"
 #include "engine/uninstall_data.h"
 #include "platform/file_system.h"
 #include "platform/special_folders.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const char kInnoMark[] = "Inno";
-const char kShortcutExtension[] = ".lnk";
 const char kInnoKeySuffix[] = "_is1";
 
 void AddDesktopFile(std::vector<FolderChange>& changes, const char* desktop, const char* name, const char* extension)

@@ -3,6 +3,7 @@
 #include "engine/edition.h"
 #include "engine/install_log.h"
 #include "engine/install_transaction.h"
+#include "engine/payload.h"
 #include "engine/path_text.h"
 #include "platform/registry.h"
 #include "platform/text_conversion.h"
@@ -13,7 +14,6 @@
 namespace {
 
 const char kRegistryRoot[] = "HKLM";
-const char kClientProgram[] = "movani.exe";
 
 } // namespace
 

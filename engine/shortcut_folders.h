@@ -8,6 +8,7 @@
 
 inline constexpr char kQuickLaunchBelowAppData[] = "\\Microsoft\\Internet Explorer\\Quick Launch\\";
 inline constexpr char kPinnedBelowQuickLaunch[] = "User Pinned\\TaskBar\\";
+inline constexpr char kShortcutExtension[] = ".lnk";
 
 // Each folder with backslashes and no trailing one; empty when the shell does not name it.
 struct ShortcutPlaces {

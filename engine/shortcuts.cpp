@@ -3,6 +3,7 @@
 #include "engine/edition.h"
 #include "engine/install_transaction.h"
 #include "engine/path_text.h"
+#include "engine/payload.h"
 #include "engine/shortcut_folders.h"
 #include "platform/file_system.h"
 #include "platform/path_chars.h"
@@ -15,9 +16,6 @@
 #include <cstring>
 
 namespace {
-
-const char kClientProgram[] = "movani.exe";
-const char kShortcutExtension[] = ".lnk";
 
 // folder\program: a shortcut's target inside the install folder.
 bool InstalledProgram(char (&out)[kPathBufferSize], const char* folder, const char* program)

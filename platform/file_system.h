@@ -9,6 +9,9 @@
 
 namespace platform {
 
+// ERROR_STOPPED_ON_SYMLINK: a link that no file operation may pass (the SDK headers here lack it).
+inline constexpr std::int32_t kStoppedOnLink = 681;
+
 bool IsDirectory(const char* path);
 bool PathExists(const char* path);
 bool MakeDirectory(const char* path);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 namespace {
-constexpr char kClassName[] = "movani.CheckButton";
+constexpr char kCheckButtonClass[] = "movani.CheckButton";
 constexpr int kBoxImageId = 208;
 constexpr int kBoxSize = 13;
 constexpr int kLabelX = 17;
@@ -18,7 +18,7 @@ constexpr int kLabelFontHeight = -12;
 HWND CCheckButton::Create(HWND parent, const RECT& rect, const char* windowName, DWORD style, DWORD exStyle,
                           int controlId, const char* label)
 {
-    HWND window = CreateChild(kClassName, parent, rect, windowName, style, exStyle, controlId,
+    HWND window = CreateChild(kCheckButtonClass, parent, rect, windowName, style, exStyle, controlId,
                               const_cast<char*>(label));
     if (!window) return nullptr;
     controlId_ = controlId;

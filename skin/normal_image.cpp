@@ -4,13 +4,13 @@
 #include "skin/skin_image.h"
 
 namespace {
-constexpr char kClassName[] = "movani.NormalImage";
+constexpr char kNormalImageClass[] = "movani.NormalImage";
 } // namespace
 
 HWND CNormalImage::Create(HWND parent, const RECT& rect, const char* windowName, DWORD style, DWORD exStyle,
                           int controlId, int imageId)
 {
-    HWND window = CreateChild(kClassName, parent, rect, windowName, style, exStyle, controlId,
+    HWND window = CreateChild(kNormalImageClass, parent, rect, windowName, style, exStyle, controlId,
                               reinterpret_cast<void*>(static_cast<INT_PTR>(imageId)));
     if (!window) return nullptr;
     imageId_ = imageId;

@@ -8,14 +8,14 @@
 #include <cstring>
 
 namespace {
-constexpr char kClassName[] = "movani.PercentStatic";
+constexpr char kPercentStaticClass[] = "movani.PercentStatic";
 constexpr int kDigitFontHeight = -30;
 constexpr COLORREF kDigitColour = RGB(200, 225, 200);
 } // namespace
 
 HWND CPercentStatic::Create(HWND parent, const RECT& rect, const char* windowName, DWORD style, DWORD exStyle)
 {
-    return CreateChild(kClassName, parent, rect, windowName, style, exStyle, 0, nullptr);
+    return CreateChild(kPercentStaticClass, parent, rect, windowName, style, exStyle, 0, nullptr);
 }
 
 void CPercentStatic::Prepare()

@@ -5,14 +5,14 @@
 #include "skin/skin_image.h"
 
 namespace {
-constexpr char kClassName[] = "movani.PngButton";
+constexpr char kPngButtonClass[] = "movani.PngButton";
 constexpr DWORD kHoverMs = 1;
 } // namespace
 
 HWND CPngButton::Create(HWND parent, const RECT& rect, const char* windowName, DWORD style, DWORD exStyle,
                         int controlId, int imageId)
 {
-    HWND window = CreateChild(kClassName, parent, rect, windowName, style, exStyle, controlId,
+    HWND window = CreateChild(kPngButtonClass, parent, rect, windowName, style, exStyle, controlId,
                               reinterpret_cast<void*>(static_cast<INT_PTR>(imageId)));
     if (!window) return nullptr;
     controlId_ = controlId;

@@ -6,7 +6,7 @@
 #include "skin/skin_image.h"
 
 namespace {
-constexpr char kClassName[] = "movani.TextButton";
+constexpr char kTextButtonClass[] = "movani.TextButton";
 constexpr char kLinkText[] = "许可协议";
 static_assert(sizeof kLinkText - 1 == 8, "the link text is 8 GBK bytes");
 constexpr COLORREF kLinkColour = RGB(30, 150, 255);
@@ -16,7 +16,7 @@ constexpr int kLinkFontHeight = -12;
 HWND CTextButton::Create(HWND parent, const RECT& rect, const char* windowName, DWORD style, DWORD exStyle,
                          int controlId, void* creationParameter)
 {
-    HWND window = CreateChild(kClassName, parent, rect, windowName, style, exStyle, controlId, creationParameter);
+    HWND window = CreateChild(kTextButtonClass, parent, rect, windowName, style, exStyle, controlId, creationParameter);
     if (!window) return nullptr;
     controlId_ = controlId;
     width_ = rect.right - rect.left;

@@ -1,6 +1,7 @@
 #include "wizard/finish_page.h"
 
 #include "engine/client_launch.h"
+#include "engine/payload.h"
 #include "platform/gdi_text.h"
 #include "platform/image.h"
 #include "platform/window_placement.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int kFinishImageId = 225;
-constexpr char kClientProgram[] = "movani.exe";
 // A rectangle with every corner bevelled by 2 pixels.
 constexpr POINT kBevelledCorners[] = {{0, 2}, {2, 0}, {304, 0}, {306, 2}, {306, 91}, {304, 93}, {2, 93}, {0, 91}};
 

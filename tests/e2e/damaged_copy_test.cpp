@@ -21,9 +21,7 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
 const char kCopies[] = "C:\\copies";
-const std::string kDefaultFolder = DefaultInstallFolder();
 
 struct Damage {
     const char* what;
@@ -62,7 +60,7 @@ protected:
     {
         EXPECT_TRUE(ReadStubLog(kStubLog).empty()) << "no report is sent";
         EXPECT_EQ(TempCollectorCount(), 0) << "no collector is written";
-        EXPECT_FALSE(DirectoryExists(kDefaultFolder));
+        EXPECT_FALSE(DirectoryExists(DefaultInstallFolder()));
         EXPECT_FALSE(DirectoryExists("D:\\mv"));
     }
 };

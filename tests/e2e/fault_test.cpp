@@ -16,8 +16,6 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
-
 class Fault : public ::testing::Test {
 protected:
     void SetUp() override { ClearStarts(); SetStubLog(kStubLog); }

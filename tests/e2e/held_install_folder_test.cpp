@@ -17,8 +17,6 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
-
 // What stands in D:\\victim before a run; every case checks that it is still all there.
 void MakeVictim()
 {

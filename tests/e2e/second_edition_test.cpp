@@ -21,7 +21,6 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
 const std::string kFolder = SetupUnderTest().programFiles + "\\movani5102_veltrana";
 const char kDisplayName[] = "莫瓦加速器5102_Veltrana渠道版";
 const char kShortcutName[] = "莫瓦加速器_Veltrana";

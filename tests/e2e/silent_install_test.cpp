@@ -19,7 +19,6 @@
 namespace {
 
 const std::string kDefaultFolder = DefaultInstallFolder();
-const char kStubLog[] = "C:\\stub.log";
 
 // The install report's command line for the default folder, which it names with "/" separators.
 std::string DefaultFolderInstallReport(char code)

@@ -17,7 +17,6 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
 const char kCopies[] = "C:\\copies";
 const char kCopy[] = "C:\\copies\\setup.exe";
 const char kAside[] = "C:\\copies\\setup.old";

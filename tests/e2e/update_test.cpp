@@ -20,7 +20,6 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
 const char kShortcutName[] = "莫瓦_Ondravel专版.lnk";
 
 // Every name below folder with its bytes ("<dir>" for a folder, "<ro>" after a read-only file's).

@@ -21,8 +21,6 @@
 
 namespace {
 
-const char kStubLog[] = "C:\\stub.log";
-
 // Waits (up to about 10 s) until the process shows exactly one window with that title.
 HWND WaitForPage(DWORD processId, const char* title = EditionConstants::windowTitle)
 {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+// Where the end-to-end cases point the log.
+inline constexpr char kStubLog[] = "C:\\stub.log";
+
 struct StubStart {
     std::string module;
     std::string currentDir;

@@ -92,6 +92,12 @@ bool NearColour(COLORREF a, COLORREF b, int tolerance)
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+COLORREF PixelOf(const CImage& image, int x, int y)
+{
+    const std::uint8_t* p = image.GetBits() + y * image.GetPitch() + 4 * x;
+    return RGB(p[2], p[1], p[0]);
+}
+
 void PumpMessages()
 {
     MSG message;

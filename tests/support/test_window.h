@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class CImage;
+
 // A colour no skin picture uses, so that whatever shows it is the host itself.
 inline constexpr COLORREF kHostColour = RGB(255, 0, 255);
 
@@ -29,6 +31,8 @@ Capture CaptureScreen(const RECT& rect);
 std::string ColourText(COLORREF colour);
 // True when every channel differs by at most tolerance.
 bool NearColour(COLORREF a, COLORREF b, int tolerance);
+// The colour of one pixel of a 32-bit image (its blue, green and red bytes, as stored).
+COLORREF PixelOf(const CImage& image, int x, int y);
 
 // Handles every message waiting in this thread's queue, then paints what is invalid.
 void PumpMessages();

@@ -19,12 +19,12 @@ struct ThreadStart {
     DWORD(WINAPI* routine)(void*);
     void* parameter;
 };
-std::vector<ThreadStart> starts;
+std::vector<ThreadStart> startedThreads;
 bool threadStarts = true;
 
 bool RecordStart(DWORD(WINAPI* routine)(void*), void* parameter)
 {
-    starts.push_back({routine, parameter});
+    startedThreads.push_back({routine, parameter});
     return threadStarts;
 }
 
@@ -36,7 +36,7 @@ protected:
         std::memcpy(savedDir_, installState.installDir, sizeof savedDir_);
         savedStarter_ = FirstMainDlg::startPageThread;
         FirstMainDlg::startPageThread = &RecordStart;
-        starts.clear();
+        startedThreads.clear();
     }
     void TearDown() override
     {
@@ -69,7 +69,7 @@ TEST_F(FirstMainDlgTest, CustomInstallHandsTheWelcomePageToThePageThreadOrFadesB
     for (const Case& c : cases) {
         SCOPED_TRACE(c.starts ? "thread starts" : "thread fails");
         threadStarts = c.starts;
-        starts.clear();
+        startedThreads.clear();
         FirstMainDlg page;
         HWND window = page.Create(nullptr);
         ASSERT_TRUE(window);
@@ -81,9 +81,9 @@ TEST_F(FirstMainDlgTest, CustomInstallHandsTheWelcomePageToThePageThreadOrFadesB
         MSG message;
         while (PeekMessageA(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) DispatchMessageA(&message);
 
-        ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].routine, &pageRunner);
-        EXPECT_EQ(starts[0].parameter, static_cast<void*>(window));
+        ASSERT_EQ(startedThreads.size(), 1u);
+        EXPECT_EQ(startedThreads[0].routine, &pageRunner);
+        EXPECT_EQ(startedThreads[0].parameter, static_cast<void*>(window));
         EXPECT_TRUE(installState.autoRun);
         if (!c.starts) {
             EXPECT_FALSE(KillTimer(window, kCustomInstallTimerId)) << "the fade-out was taken back";
@@ -114,7 +114,7 @@ TEST_F(FirstMainDlgTest, SecondClicksWhileThePageLeavesStartNothingMore)
     PostMessageA(window, WM_LBUTTONUP, 0, kQuickInstallButtonId);
     MSG message;
     while (PeekMessageA(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) DispatchMessageA(&message);
-    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_EQ(startedThreads.size(), 1u);
     EXPECT_TRUE(CustomPageOpen());
     EXPECT_TRUE(installState.autoRun) << "quick install clears it first";
     EXPECT_EQ(script.StepsRun(), 0u) << "no message came up for the quick install";
@@ -123,12 +123,12 @@ TEST_F(FirstMainDlgTest, SecondClicksWhileThePageLeavesStartNothingMore)
     PostMessageA(window, WM_SHOWWINDOW, 50000, 0);
     PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
     while (PeekMessageA(&message, window, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_EQ(startedThreads.size(), 1u);
     // Once that page's thread has ended, custom install opens it again.
     CustomPageClosed();
     PostMessageA(window, WM_LBUTTONUP, 0, kCustomInstallButtonId);
     while (PeekMessageA(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) DispatchMessageA(&message);
-    EXPECT_EQ(starts.size(), 2u);
+    EXPECT_EQ(startedThreads.size(), 2u);
     CustomPageClosed();
     DestroyWindow(window);
 }

@@ -18,7 +18,7 @@ const std::string kFolder = "D:\\Games\\mv";
 const std::string kStaging = kFolder + "\\~mvstage00";
 const std::string kBackup = kFolder + "\\~mvback00";
 const std::string kDesktop = "C:\\users\\Public\\Desktop";
-const std::string kEntry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\mv";
+const std::string kJournalEntry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\mv";
 
 JournalScope Scope()
 {
@@ -48,8 +48,8 @@ JournalRecord Aside(const std::string& path, const std::string& backup)
     return JournalRecord(Kind::SetAside, path, backup, false, FILE_ATTRIBUTE_ARCHIVE, {});
 }
 const JournalRecord kShortcutAside = Aside(kDesktop + "\\mv.lnk", kBackup + "\\00000");
-const JournalRecord kEntryValue = {Kind::ValueKept, kEntry, std::string("D\0N\0", 4), true, 1, std::string("o\0l\0d\0", 6)};
-const JournalRecord kEntryRemoved = R(Kind::KeyRemoved, kEntry);
+const JournalRecord kEntryValue = {Kind::ValueKept, kJournalEntry, std::string("D\0N\0", 4), true, 1, std::string("o\0l\0d\0", 6)};
+const JournalRecord kEntryRemoved = R(Kind::KeyRemoved, kJournalEntry);
 const JournalRecord kConfigAside = Aside(kFolder + "\\config\\user.cfg", kBackup + "\\00001");
 const JournalRecord kConfigRemoved = R(Kind::FolderRemoved, kFolder + "\\config");
 const JournalRecord kConfigMade = R(Kind::FolderMade, kFolder + "\\config");
@@ -67,7 +67,7 @@ TEST(InstallJournal, EveryRecordReadsBackAsWritten)
         kFolderMade, kStagingMade, kBackupMade, kStaged, kShortcutAside, kEntryValue, kEntryRemoved, kConfigAside,
         kConfigRemoved, kConfigMade, kClientPlaced, kDataMade, kVendorKeyMade, kVendorValue, kCommitted,
         // A default value with no data, and a path with GBK text and spaces.
-        {Kind::ValueKept, kEntry, "", true, 3, ""},
+        {Kind::ValueKept, kJournalEntry, "", true, 3, ""},
         R(Kind::FileMade, kFolder + "\\\xc4\xaa \xcd\xdf.lnk"),
     };
     std::string text;
@@ -142,7 +142,7 @@ TEST(InstallJournal, OnlyAJournalOfWhatTheInstallTouchesIsInScope)
         {"a file with a stream", {R(Kind::FileMade, kFolder + "\\a:b")}, false},
         {"a folder removed outside", {R(Kind::FolderRemoved, kDesktop + "\\sub")}, false},
         {"another key", {R(Kind::KeyMade, "SOFTWARE\\Classes\\x")}, false},
-        {"a key below an entry", {R(Kind::KeyRemoved, kEntry + "\\sub")}, false},
+        {"a key below an entry", {R(Kind::KeyRemoved, kJournalEntry + "\\sub")}, false},
         {"an entry going up", {R(Kind::KeyRemoved, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\..")}, false},
         {"the Run value", {{Kind::ValueKept, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                             std::string("m\0o\0v\0a\0n\0i\0", 12), false, 0, ""}}, true},

@@ -19,6 +19,7 @@
 namespace {
 
 using Change = FolderChange::Kind;
+using Kind = JournalRecord::Kind;
 
 const char kEntry[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\tx-test";
 const char kEntryBeside[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\tx-test_is1";
@@ -184,7 +185,6 @@ TEST_F(Transaction, AHeldFileFailsTheChangeAndNamesItself)
 // What a killed run left, written out as the run would have, and what the next run makes of it.
 TEST_F(Transaction, TheNextRunFinishesWhatAKilledRunLeft)
 {
-    using Kind = JournalRecord::Kind;
     const std::string staging = folder_ + "\\~mvstage00", backup = folder_ + "\\~mvback00";
     const std::string journal = folder_ + "\\" + kJournalName;
     const JournalRecord stagingMade{Kind::Staging, staging}, backupMade{Kind::Backup, backup};

@@ -247,12 +247,6 @@ TEST_F(PageFrameTest, FinishFadesUseTheirOwnFormulaAndHandTheClosingToThePage)
     EXPECT_EQ(page.ends, std::vector<FadeEnd>{FadeEnd::FinishClosing});
 }
 
-COLORREF PixelOf(const CImage& image, int x, int y)
-{
-    const std::uint8_t* p = image.GetBits() + y * image.GetPitch() + 4 * x;
-    return RGB(p[2], p[1], p[0]);
-}
-
 // The custom-install painter: image 201 with the folder box (210) blended at (110,145).
 TEST_F(PageFrameTest, PainterBlendsTheFolderBoxOverTheBackgroundAndReusesItsCache)
 {

@@ -25,12 +25,6 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 160, 0);
 
-COLORREF PixelOf(const CImage& image, int x, int y)
-{
-    const std::uint8_t* p = image.GetBits() + y * image.GetPitch() + 4 * x;
-    return RGB(p[2], p[1], p[0]);
-}
-
 // What a keyed over-white look shows at one pixel of a premultiplied image: the pixel mixed
 // with white, or the host where that comes out pure white.
 COLORREF OverWhite(const CImage& premultiplied, int x, int y, COLORREF host)

@@ -14,7 +14,7 @@ namespace {
 
 using Bgra = std::array<std::uint8_t, 4>; // blue, green, red, alpha as stored
 
-Bgra PixelOf(const CImage& image, int x, int y)
+Bgra BgraOf(const CImage& image, int x, int y)
 {
     const std::uint8_t* p = image.GetBits() + y * image.GetPitch() + 4 * x;
     return {p[0], p[1], p[2], p[3]};
@@ -34,9 +34,9 @@ TEST(SkinImage, PremultiplyingScalesColourByAlphaAndKeepsAlpha)
         {{10, 20, 30, 255}, {10, 20, 30, 255}},
         {{90, 80, 70, 0}, {0, 0, 0, 0}},
     };
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelOf(image, x, 0), cases[x].decoded) << "straight colour, pixel " << x;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(BgraOf(image, x, 0), cases[x].decoded) << "straight colour, pixel " << x;
     PremultiplyAlpha(image);
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelOf(image, x, 0), cases[x].premultiplied) << "pixel " << x;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(BgraOf(image, x, 0), cases[x].premultiplied) << "pixel " << x;
 }
 
 TEST(SkinImage, LoadingTellsMissingFromUndecodableAndKnowsAlpha)
@@ -47,7 +47,7 @@ TEST(SkinImage, LoadingTellsMissingFromUndecodableAndKnowsAlpha)
     EXPECT_FALSE(image.HasAlpha());
     EXPECT_EQ(image.GetWidth(), 4);
     EXPECT_EQ(image.GetHeight(), 2);
-    EXPECT_EQ(PixelOf(image, 2, 0), (Bgra{30, 20, 10, 255}));
+    EXPECT_EQ(BgraOf(image, 2, 0), (Bgra{30, 20, 10, 255}));
 
     EXPECT_FALSE(LoadPngResource(&image, 203)) << "no such resource";
     EXPECT_TRUE(image.IsNull()) << "the earlier picture is gone";
