@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
 """What a run changed in a Wine prefix, outside the places it is allowed to change.
 
-  prefix_snapshot.py take PREFIX OUT.json
+  prefix_snapshot.py take PREFIX OUT.json [--since EARLIER.json] [--links-of TEMPLATE.json]
       records every file, folder and link below the prefix's drives (path, size, SHA-1 of the
-      content) and every registry value of system.reg (HKLM) and user.reg (HKCU)
+      content) and every registry value of system.reg (HKLM) and user.reg (HKCU). A file is read
+      only when no earlier snapshot gives its content:
+      --since: a snapshot of the same prefix; a file whose inode, size, modification and change
+        times are those it recorded keeps its hash (writing a file changes its change time, and
+        nothing can set that back);
+      --links-of: the snapshot of the template the prefix was copied from; a file that is still a
+        hard link to one the template recorded (the same inode), with the same size and
+        modification time, keeps that hash (each new link to a file changes its change time, so
+        that time cannot be compared there).
   prefix_snapshot.py compare [--wow64] BEFORE.json AFTER.json COMMON_ALLOW CASE_ALLOW...
       lists each difference that no pattern of the allow files covers; exit status 1 if any.
       --wow64: the run tested the 32-bit setup on 64-bit Windows. The case's lists name places as
@@ -26,8 +34,22 @@ import os
 import sys
 
 
-def file_entries(prefix):
-    entries = {}
+def file_stat(st):
+    return [st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns]
+
+
+def file_entries(prefix, since=None, template=None):
+    """(entries, stats): the entries compare() reads, and each file's (device, inode, size,
+    modification and change times in ns)."""
+    entries, stats = {}, {}
+    earlier = since["stats"] if since else {}
+    earlier_files = since["files"] if since else {}
+    linked = {}
+    if template:
+        for path, stat in template["stats"].items():
+            if stat:
+                dev, ino, size, mtime, _ = stat
+                linked[(dev, ino)] = (size, mtime, template["files"][path][2])
     for drive in sorted(os.listdir(os.path.join(prefix, "dosdevices"))):
         if len(drive) != 2 or drive[1] != ":" or drive[0] == "z":
             continue
@@ -43,12 +65,24 @@ def file_entries(prefix):
                 elif os.path.isdir(full):
                     entries[rel] = ["dir"]
                 else:
-                    digest = hashlib.sha1()
-                    with open(full, "rb") as f:
-                        for chunk in iter(lambda: f.read(1 << 20), b""):
-                            digest.update(chunk)
-                    entries[rel] = ["file", os.path.getsize(full), digest.hexdigest()]
-    return entries
+                    st = os.lstat(full)
+                    stat = file_stat(st)
+                    stats[rel] = stat
+                    known = linked.get((st.st_dev, st.st_ino))
+                    if earlier.get(rel) == stat:
+                        sha1 = earlier_files[rel][2]
+                    elif known and known[:2] == (st.st_size, st.st_mtime_ns):
+                        sha1 = known[2]
+                    else:
+                        digest = hashlib.sha1()
+                        with open(full, "rb") as f:
+                            for chunk in iter(lambda: f.read(1 << 20), b""):
+                                digest.update(chunk)
+                        sha1 = digest.hexdigest()
+                        if file_stat(os.lstat(full)) != stat:  # written while it was read: its stat vouches for nothing
+                            stats[rel] = None
+                    entries[rel] = ["file", st.st_size, sha1]
+    return entries, stats
 
 
 def unescape(text):
@@ -100,9 +134,11 @@ def registry_entries(path, root):
     return keys
 
 
-def take(prefix, out):
+def take(prefix, out, since=None, template=None):
+    files, stats = file_entries(prefix, since and json.load(open(since)), template and json.load(open(template)))
     snapshot = {
-        "files": file_entries(prefix),
+        "files": files,
+        "stats": stats,
         "registry": {**registry_entries(os.path.join(prefix, "system.reg"), "HKLM"),
                      **registry_entries(os.path.join(prefix, "user.reg"), "HKCU")},
     }
@@ -182,8 +218,11 @@ def compare(before_path, after_path, allow_paths, wow64=False):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 4 and sys.argv[1] == "take":
-        take(sys.argv[2], sys.argv[3])
+    if len(sys.argv) >= 4 and sys.argv[1] == "take" and len(sys.argv) % 2 == 0:
+        options = dict(zip(sys.argv[4::2], sys.argv[5::2]))
+        if set(options) - {"--since", "--links-of"}:
+            sys.exit(__doc__)
+        take(sys.argv[2], sys.argv[3], options.get("--since"), options.get("--links-of"))
     elif len(sys.argv) >= 5 and sys.argv[1] == "compare":
         wow64 = sys.argv[2] == "--wow64"
         args = sys.argv[3:] if wow64 else sys.argv[2:]

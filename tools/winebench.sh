@@ -129,6 +129,17 @@ REC
   ) 8>"$BENCH/.template.lock"
 }
 
+# The template's snapshot (tools/prefix_snapshot.py), made once: a fresh prefix's snapshot takes
+# the hashes of the system files it shares with the template from it, rather than reading them.
+bench_template_snapshot() {
+  (
+    flock 8
+    [ -f "$TEMPLATE/.snapshot.json" ] && exit 0
+    /usr/bin/python3 "$HERE_TOOLS/prefix_snapshot.py" take "$TEMPLATE" "$TEMPLATE/.snapshot.json.tmp" &&
+      mv -f "$TEMPLATE/.snapshot.json.tmp" "$TEMPLATE/.snapshot.json"
+  ) 8>"$BENCH/.template.lock"
+}
+
 # True when the prefix was made from the current template settings.
 bench_prefix_current() {
   [ "$(cat "$1/.ready" 2>/dev/null)" = "$BENCH_GENERATION" ]
@@ -139,7 +150,7 @@ bench_prefix_current() {
 bench_fresh_prefix() {
   local fresh="$1"
   mkdir -p "$fresh"
-  (cd "$TEMPLATE" && find . -mindepth 1 -maxdepth 1 ! -name drive_c ! -name .ready -exec cp -a {} "$fresh/" \;)
+  (cd "$TEMPLATE" && find . -mindepth 1 -maxdepth 1 ! -name drive_c ! -name .ready ! -name .snapshot.json -exec cp -a {} "$fresh/" \;)
   mkdir -p "$fresh/drive_c"
   (cd "$TEMPLATE/drive_c" && find . -mindepth 1 -maxdepth 1 ! -name windows -exec cp -a {} "$fresh/drive_c/" \;)
   mkdir -p "$fresh/drive_c/windows"
