@@ -56,7 +56,9 @@ COLORREF OverWhite(const CImage& premultiplied, int x, int y, COLORREF host)
 
 class SkinControls : public ::testing::Test {
 protected:
-    SkinControls() : host_(40, 40, 320, 200) {}
+    // The pointer off the host: where an earlier case left it over a control, the next control
+    // made there would be hovered, and show its hot look, whenever Wine got to it.
+    SkinControls() : host_(40, 40, 320, 200) { SetCursorPos(0, 0); }
     Capture Screen()
     {
         PumpMessages();
