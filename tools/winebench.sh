@@ -145,8 +145,8 @@ bench_prefix_current() {
   [ "$(cat "$1/.ready" 2>/dev/null)" = "$BENCH_GENERATION" ]
 }
 
-# Copies the template into a new prefix: the system DLLs are hard-linked (never written),
-# everything else is copied. D: is mapped to the new prefix's drive_d.
+# Copies the template into a new prefix: the system DLLs (system32, syswow64 and winsxs) are
+# hard-linked (never written), everything else is copied. D: is mapped to the new prefix's drive_d.
 bench_fresh_prefix() {
   local fresh="$1"
   mkdir -p "$fresh"
@@ -156,7 +156,7 @@ bench_fresh_prefix() {
   mkdir -p "$fresh/drive_c/windows"
   (cd "$TEMPLATE/drive_c/windows" && for e in * .[!.]*; do
      [ -e "$e" ] || continue
-     case "$e" in system32|syswow64) cp -al "$e" "$fresh/drive_c/windows/" ;; *) cp -a "$e" "$fresh/drive_c/windows/" ;; esac
+     case "$e" in system32|syswow64|winsxs) cp -al "$e" "$fresh/drive_c/windows/" ;; *) cp -a "$e" "$fresh/drive_c/windows/" ;; esac
    done)
   mkdir -p "$fresh/drive_d"
   ln -sfn ../drive_d "$fresh/dosdevices/d:"
