@@ -29,10 +29,16 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export LOCPATH="$BENCH/locale"  # a real zh_CN.UTF-8 locale: Chinese file names and arguments need it
 
+# Compiled once per tree: cases that start together wait for the first one's compile.
 bench_ensure_locale() {
   [ -f "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ] && return 0
   mkdir -p "$LOCPATH"
-  localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" >/dev/null 2>&1 || [ -f "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ]
+  (
+    flock 8
+    [ -f "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ] && exit 0
+    localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8.tmp" >/dev/null 2>&1 || [ -f "$LOCPATH/zh_CN.UTF-8.tmp/LC_CTYPE" ] || exit 1
+    rm -rf "$LOCPATH/zh_CN.UTF-8" && mv "$LOCPATH/zh_CN.UTF-8.tmp" "$LOCPATH/zh_CN.UTF-8"
+  ) 8>"$LOCPATH/.lock"
 }
 bench_ensure_locale
 { export LC_ALL=zh_CN.UTF-8; } 2>/dev/null  # ANSI code page 936 (GBK), as on the product's machines
