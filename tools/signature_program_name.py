@@ -210,8 +210,11 @@ def rewrite(exe, name, sign):
         image = bytearray(f.read())
     entry, checksum_at, offset, pkcs7 = signed_data(image)
     pkcs7 = with_unicode_name(bytes(pkcs7), name, sign)
-    table = struct.pack("<IHH", 8 + len(pkcs7), 0x0200, 2) + pkcs7
-    table += bytes(-len(table) % 8)
+    # The entry's length counts its padding to 8 bytes, as the signing tool writes it: a verifier that
+    # reads the signature by that length and the table's size (osslsigncode 2.5) finds them equal.
+    padded = 8 + len(pkcs7) + (-(8 + len(pkcs7)) % 8)
+    table = struct.pack("<IHH", padded, 0x0200, 2) + pkcs7
+    table += bytes(padded - len(table))
     del image[offset:]
     image += table
     struct.pack_into("<I", image, entry + 4, len(table))

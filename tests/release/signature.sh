@@ -43,6 +43,16 @@ osslsigncode verify -CAfile "$work/cert.pem" -in "$work/signed.exe" >"$work/veri
   || { cat "$work/verify.out"; fail "the signature does not verify"; }
 grep -E "Message digest algorithm|Signature verification" "$work/verify.out"
 grep -q "Message digest algorithm  : SHA256" "$work/verify.out" || fail "not SHA-256"
+# The certificate entry's length is the certificate table's size, padding included, as the signing
+# tool writes it: osslsigncode 2.5 (Debian 12's own) calls the signature invalid otherwise.
+python3 - "$work/signed.exe" <<'CHECK' || fail "the certificate entry's length is not the table's size"
+import struct, sys
+image = open(sys.argv[1], "rb").read()
+optional = struct.unpack_from("<I", image, 0x3C)[0] + 24
+directories = optional + (96 if struct.unpack_from("<H", image, optional)[0] == 0x10B else 112)
+offset, size = struct.unpack_from("<II", image, directories + 8 * 4)
+sys.exit(0 if struct.unpack_from("<I", image, offset)[0] == size and size % 8 == 0 else 1)
+CHECK
 
 # The elevation prompt shows the program name: the edition's file description, in the Unicode form.
 name=$(python3 "$here/release_files.py" program-name "$work/signed.exe")
