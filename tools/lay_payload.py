@@ -11,8 +11,9 @@ pack's (the IMV resources, the collector EXE 3001 and the digest table IMVSUM 1,
 sorted as the loader searches it; the section read-only (see movani_payload_program in
 CMakeLists.txt); the relocations moved behind it; the header checksum made again. The pack's bytes
 are read once, a chunk at a time, and written from memory; their share of the checksum comes from
-the pack's index: no step holds more than a few chunks of the payload. --omit leaves out the IMV resource of that manifest entry
-and its row of the digest table (a setup whose payload lacks that file, for the tests). OUT is
+the pack's index: no step holds more than a few chunks of the payload. --omit leaves out the IMV
+resource of that manifest entry and its row of the digest table (a setup whose payload lacks that
+file, for the tests). OUT is
 written to a temporary file of its own beside it, flushed and renamed into place, so it is never
 left half made, and the temporary is removed whatever stops the writing; its SHA-256 is printed
 ("SHA-256 <hex>"), taken from the bytes written. Each pack object is checked as it is laid, its
