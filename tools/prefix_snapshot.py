@@ -20,6 +20,9 @@
       "reg|key HKLM\\Software\\..." in "HKLM\\Software\\Wow6432Node\\..." (its registry view).
       The common list (Wine's own changes and the test program's, which 64-bit and 32-bit
       processes alike make) matches either way.
+  prefix_snapshot.py check [--wow64] PREFIX BEFORE.json COMMON_ALLOW CASE_ALLOW...
+      takes the prefix's snapshot now (as take --since BEFORE.json) and compares it with BEFORE,
+      in one step.
 
 Allow files hold one fnmatch pattern a line ('#' starts a comment; "include NAME" reads the
 patterns of the file NAME beside it, so that cases share what a whole install changes), matched against
@@ -31,6 +34,7 @@ import fnmatch
 import hashlib
 import json
 import os
+import re
 import sys
 
 
@@ -85,27 +89,21 @@ def file_entries(prefix, since=None, template=None):
     return entries, stats
 
 
+ESCAPE = re.compile(r"\\(x[0-9a-fA-F]{1,4}|.)", re.DOTALL)
+SURROGATE = re.compile("[\ud800-\udfff]")
+SIMPLE_ESCAPES = {"n": "\n", "r": "\r", "t": "\t", "0": "\0"}
+
+
 def unescape(text):
-    r"""Wine's .reg escapes: \\, \", \n and \xHHHH for characters outside ASCII."""
-    out = []
-    i = 0
-    while i < len(text):
-        c = text[i]
-        if c == "\\" and i + 1 < len(text):
-            n = text[i + 1]
-            if n == "x":
-                j = i + 2
-                while j < len(text) and j < i + 6 and text[j] in "0123456789abcdefABCDEF":
-                    j += 1
-                out.append(chr(int(text[i + 2:j], 16)))
-                i = j
-                continue
-            out.append({"n": "\n", "r": "\r", "t": "\t", "0": "\0"}.get(n, n))
-            i += 2
-            continue
-        out.append(c)
-        i += 1
-    return "".join(out)
+    r"""Wine's .reg escapes: \\, \", \n and \xHHHH for UTF-16 units outside ASCII (a character
+    beyond the BMP is two of them, which are joined again)."""
+    if "\\" not in text:
+        return text
+    text = ESCAPE.sub(lambda m: chr(int(m.group(1)[1:], 16)) if len(m.group(1)) > 1
+                      else SIMPLE_ESCAPES.get(m.group(1), m.group(1)), text)
+    if SURROGATE.search(text):
+        text = text.encode("utf-16-le", "surrogatepass").decode("utf-16-le", "surrogatepass")
+    return text
 
 
 def registry_entries(path, root):
@@ -134,16 +132,20 @@ def registry_entries(path, root):
     return keys
 
 
-def take(prefix, out, since=None, template=None):
-    files, stats = file_entries(prefix, since and json.load(open(since)), template and json.load(open(template)))
-    snapshot = {
+def snapshot_of(prefix, since=None, template=None):
+    files, stats = file_entries(prefix, since, template)
+    return {
         "files": files,
         "stats": stats,
         "registry": {**registry_entries(os.path.join(prefix, "system.reg"), "HKLM"),
                      **registry_entries(os.path.join(prefix, "user.reg"), "HKCU")},
     }
+
+
+def take(prefix, out, since=None, template=None):
+    snapshot = snapshot_of(prefix, since and json.load(open(since)), template and json.load(open(template)))
     with open(out, "w") as f:
-        json.dump(snapshot, f)
+        f.write(json.dumps(snapshot))  # the C encoder: json.dump writes piece by piece
 
 
 def allow_patterns(path, seen=()):
@@ -178,9 +180,7 @@ def as_wow64(pattern):
     return pattern
 
 
-def compare(before_path, after_path, allow_paths, wow64=False):
-    before = json.load(open(before_path))
-    after = json.load(open(after_path))
+def compare(before, after, allow_paths, wow64=False):
     patterns = allow_patterns(allow_paths[0])
     if wow64:
         patterns += [as_wow64(p) for p in patterns]
@@ -218,6 +218,7 @@ def compare(before_path, after_path, allow_paths, wow64=False):
 
 
 if __name__ == "__main__":
+    sys.stdout.reconfigure(errors="backslashreplace")  # a name that is not valid text is shown escaped
     if len(sys.argv) >= 4 and sys.argv[1] == "take" and len(sys.argv) % 2 == 0:
         options = dict(zip(sys.argv[4::2], sys.argv[5::2]))
         if set(options) - {"--since", "--links-of"}:
@@ -226,6 +227,11 @@ if __name__ == "__main__":
     elif len(sys.argv) >= 5 and sys.argv[1] == "compare":
         wow64 = sys.argv[2] == "--wow64"
         args = sys.argv[3:] if wow64 else sys.argv[2:]
-        sys.exit(compare(args[0], args[1], args[2:], wow64))
+        sys.exit(compare(json.load(open(args[0])), json.load(open(args[1])), args[2:], wow64))
+    elif len(sys.argv) >= 5 and sys.argv[1] == "check":
+        wow64 = sys.argv[2] == "--wow64"
+        args = sys.argv[3:] if wow64 else sys.argv[2:]
+        before = json.load(open(args[1]))
+        sys.exit(compare(before, snapshot_of(args[0], since=before), args[2:], wow64))
     else:
         sys.exit(__doc__)

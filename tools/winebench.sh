@@ -8,14 +8,15 @@ WINESERVER=/usr/lib/wine/wineserver64
 BENCH="$BUILD/wine"
 TEMPLATE="$BENCH/template"
 WOW64_DIR=${MOVANI_WOW64_DIR:-/opt/movani-wow64}  # what tools/wow64-install put there
-HERE_TOOLS="$(dirname "${BASH_SOURCE[0]}")"
+HERE_TOOLS=${BASH_SOURCE[0]%/*}
 
 # 32 or 64: the kind of program a PE file is (its header's machine field).
 bench_pe_bits() {
   local offset machine
-  offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 1
-  machine=$(od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' ')
-  case "$machine" in 014c) echo 32 ;; 8664) echo 64 ;; *) return 1 ;; esac
+  offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null) || return 1
+  machine=$(od -An -tx2 -j$((offset)) -N6 "$1" 2>/dev/null) || return 1
+  machine=${machine// /}  # "PE\0\0" and the machine field
+  case "$machine" in 45500000014c) echo 32 ;; 455000008664) echo 64 ;; *) return 1 ;; esac
 }
 # The tree's setup.exe decides the bench: the 64-bit build runs under Wine64; the i686 release
 # runs as a 32-bit program on 64-bit Windows (WOW64), Wine's 32-bit loader emulated by qemu-i386.
@@ -58,7 +59,8 @@ bench_stop_server() {
 bench_ensure_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fdfile" >/dev/null 2>&1 &
+  # No GLX: nothing under test draws with OpenGL, and its set-up is a third of the server's start.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 9>"$fdfile" >/dev/null 2>&1 &
   BENCH_XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$fdfile")"
@@ -141,7 +143,7 @@ bench_template_snapshot() {
   (
     flock 8
     [ -f "$TEMPLATE/.snapshot.json" ] && exit 0
-    /usr/bin/python3 "$HERE_TOOLS/prefix_snapshot.py" take "$TEMPLATE" "$TEMPLATE/.snapshot.json.tmp" &&
+    /usr/bin/python3 -S "$HERE_TOOLS/prefix_snapshot.py" take "$TEMPLATE" "$TEMPLATE/.snapshot.json.tmp" &&
       mv -f "$TEMPLATE/.snapshot.json.tmp" "$TEMPLATE/.snapshot.json"
   ) 8>"$BENCH/.template.lock"
 }
@@ -153,18 +155,25 @@ bench_prefix_current() {
 
 # Copies the template into a new prefix: the system DLLs (system32, syswow64 and winsxs) are
 # hard-linked (never written), everything else is copied. D: is mapped to the new prefix's drive_d.
+# One cp for each kind of copy: a case's set-up costs processes, not bytes.
 bench_fresh_prefix() {
   local fresh="$1"
-  mkdir -p "$fresh"
-  (cd "$TEMPLATE" && find . -mindepth 1 -maxdepth 1 ! -name drive_c ! -name .ready ! -name .snapshot.json -exec cp -a {} "$fresh/" \;)
-  mkdir -p "$fresh/drive_c"
-  (cd "$TEMPLATE/drive_c" && find . -mindepth 1 -maxdepth 1 ! -name windows -exec cp -a {} "$fresh/drive_c/" \;)
-  mkdir -p "$fresh/drive_c/windows"
-  (cd "$TEMPLATE/drive_c/windows" && for e in * .[!.]*; do
-     [ -e "$e" ] || continue
-     case "$e" in system32|syswow64|winsxs) cp -al "$e" "$fresh/drive_c/windows/" ;; *) cp -a "$e" "$fresh/drive_c/windows/" ;; esac
-   done)
-  mkdir -p "$fresh/drive_d"
+  mkdir -p "$fresh/drive_c/windows" "$fresh/drive_d"
+  (
+    shopt -s dotglob nullglob
+    top=() drive_c=() windows=() linked=()
+    for e in "$TEMPLATE"/*; do
+      case "${e##*/}" in drive_c|.ready|.snapshot.json) ;; *) top+=("$e") ;; esac
+    done
+    for e in "$TEMPLATE"/drive_c/*; do [ "${e##*/}" = windows ] || drive_c+=("$e"); done
+    for e in "$TEMPLATE"/drive_c/windows/*; do
+      case "${e##*/}" in system32|syswow64|winsxs) linked+=("$e") ;; *) windows+=("$e") ;; esac
+    done
+    cp -a -t "$fresh" "${top[@]}"
+    [ ${#drive_c[@]} -eq 0 ] || cp -a -t "$fresh/drive_c" "${drive_c[@]}"
+    [ ${#windows[@]} -eq 0 ] || cp -a -t "$fresh/drive_c/windows" "${windows[@]}"
+    [ ${#linked[@]} -eq 0 ] || cp -al -t "$fresh/drive_c/windows" "${linked[@]}"
+  )
   ln -sfn ../drive_d "$fresh/dosdevices/d:"
 }
 

@@ -12,6 +12,7 @@
 set -euo pipefail
 root=$(readlink -f "$1"); tree=$(readlink -f "$2")
 here=$(dirname "$(readlink -f "$0")")
+python=/usr/bin/python3  # Debian's, which the build uses: not a version manager's shim first on the PATH
 cd "$root"  # edition files are named as a release engineer names them, from the project's root
 work=$(mktemp -d /tmp/movani-editions.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -52,13 +53,13 @@ echo "a release with nothing changed leaves every output as it was"
 # A changed payload file with an older time stamp (as an unzip or a rollback leaves it).
 changed=$(find "$work/client" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
 cp "$changed" "$work/old-content"
-python3 "$here/release_files.py" mark "$changed" "changed payload file $RANDOM$RANDOM"
+"$python" "$here/release_files.py" mark "$changed" "changed payload file $RANDOM$RANDOM"
 touch -d '2001-02-03 04:05:06' "$changed"
 release "$work/changed.out" editions/sample.edition editions/veltrana.edition || { cat "$work/changed.out"; fail "the release after a change"; }
 for name in sample veltrana; do
-  python3 "$here/release_files.py" carries "$MOVANI_DIST/$name/setup.exe" "$changed" \
+  "$python" "$here/release_files.py" carries "$MOVANI_DIST/$name/setup.exe" "$changed" \
     || fail "the changed ${changed#"$work/client/"} is not in $name/setup.exe"
-  python3 "$here/release_files.py" carries "$MOVANI_DIST/$name/setup.exe" "$work/old-content" \
+  "$python" "$here/release_files.py" carries "$MOVANI_DIST/$name/setup.exe" "$work/old-content" \
     && fail "$name/setup.exe still carries the old ${changed#"$work/client/"}"
 done
 sums_check

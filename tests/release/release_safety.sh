@@ -13,6 +13,7 @@
 set -euo pipefail
 root=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
+python=/usr/bin/python3  # Debian's, which the build uses: not a version manager's shim first on the PATH
 work=$(mktemp -d /tmp/movani-release-safety.XXXXXX)
 mounted=
 cleanup() { [ -z "$mounted" ] || umount "$mounted" 2>/dev/null || true; rm -rf "$work"; }
@@ -57,7 +58,7 @@ MOVANI_DIST=$work/boot release "$work/first.out" || { cat "$work/first.out"; fai
 cp -a build/release/payload "$work/client"
 export MOVANI_PAYLOAD_DIR=$work/client
 changed=$(find "$work/client" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
-change_payload() { python3 "$here/release_files.py" mark "$changed" "changed payload file $RANDOM$RANDOM$RANDOM"; }
+change_payload() { "$python" "$here/release_files.py" mark "$changed" "changed payload file $RANDOM$RANDOM$RANDOM"; }
 
 # ---- one release at a time -------------------------------------------------------------------
 # The first release builds an edition of a dotted name, new to the tree: it holds the locks a while.
@@ -82,12 +83,12 @@ echo "a second release waits for the first; an edition of a dotted name is relea
 
 pack=$work/pack-twice
 for run in 1 2; do
-  python3 tools/payload_pack.py pack payload/manifest.txt "$work/client" "$pack" >"$work/pack$run.out" 2>&1 &
+  "$python" tools/payload_pack.py pack payload/manifest.txt "$work/client" "$pack" >"$work/pack$run.out" 2>&1 &
 done
 wait %1 || { cat "$work/pack1.out"; fail "a pack run beside another"; }
 wait %2 || { cat "$work/pack2.out"; fail "a pack run beside another"; }
 [ "$(ls -A "$pack/objects" | grep -c '^\.')" -eq 0 ] || fail "two pack runs left temporaries: $(ls -A "$pack/objects")"
-python3 - "$pack" <<'EOF' || fail "two pack runs at once left objects that are not their content"
+"$python" - "$pack" <<'EOF' || fail "two pack runs at once left objects that are not their content"
 import hashlib, os, sys
 sys.path.insert(0, "tools")
 import payload_pack
@@ -117,7 +118,7 @@ for signal in TERM KILL; do
   fi
   release "$work/after-$signal.out" "${editions[@]}" || { cat "$work/after-$signal.out"; fail "the release after SIG$signal"; }
   consistent "$MOVANI_DIST" "the release after SIG$signal"
-  python3 "$here/release_files.py" carries "$MOVANI_DIST/veltrana/setup.exe" "$changed" || fail "the change is not released"
+  "$python" "$here/release_files.py" carries "$MOVANI_DIST/veltrana/setup.exe" "$changed" || fail "the change is not released"
 done
 echo "a release stopped or killed once an edition is laid leaves dist/ as it was; the next one ends it"
 
@@ -162,12 +163,12 @@ sha=$(sha256sum "$changed" | cut -d' ' -f1)
 [ -f "$objects/$sha" ] || fail "no pack object for ${changed#"$work/"}"
 for damage in flip truncate; do
   case $damage in
-    flip) python3 -c "import sys; f = open(sys.argv[1], 'r+b'); f.seek(1000); b = f.read(1); f.seek(1000); f.write(bytes([b[0] ^ 0xFF]))" "$objects/$sha" ;;
+    flip) "$python" -c "import sys; f = open(sys.argv[1], 'r+b'); f.seek(1000); b = f.read(1); f.seek(1000); f.write(bytes([b[0] ^ 0xFF]))" "$objects/$sha" ;;
     truncate) : >"$objects/$sha" ;;
   esac
   rm -rf "$MOVANI_DIST/sample"  # laid again
   release "$work/$damage.out" editions/sample.edition || { cat "$work/$damage.out"; fail "a release over a damaged object ($damage)"; }
-  python3 "$here/release_files.py" carries "$MOVANI_DIST/sample/setup.exe" "$changed" ||
+  "$python" "$here/release_files.py" carries "$MOVANI_DIST/sample/setup.exe" "$changed" ||
     fail "$damage: the setup does not carry the file whose object was damaged"
   [ "$(sha256sum <"$objects/$sha" | cut -d' ' -f1)" = "$sha" ] || fail "$damage: the object was not stored again"
   consistent "$MOVANI_DIST" "a damaged object ($damage)"

@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(readlink -f "$1"); tree=$(readlink -f "$2")
 here=$(dirname "$(readlink -f "$0")")
+python=/usr/bin/python3  # Debian's, which the build uses: not a version manager's shim first on the PATH
 work=$(mktemp -d /tmp/movani-second-build.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAILED: $*"; exit 1; }
@@ -47,10 +48,10 @@ changed=$(find "$work/client" -type f -printf '%s %p\n' | sort -n | tail -1 | cu
 name=${changed#"$work/client/"}
 cp "$changed" "$work/old-content"
 mark="changed payload file $RANDOM$RANDOM"
-python3 "$here/release_files.py" mark "$changed" "$mark"
+"$python" "$here/release_files.py" mark "$changed" "$mark"
 build "the build after a payload file changed"
-python3 "$here/release_files.py" carries "$work/build/setup.exe" "$changed" || fail "the changed $name is not in setup.exe"
-python3 "$here/release_files.py" carries "$work/build/setup.exe" "$work/old-content" && fail "setup.exe still carries the old $name"
+"$python" "$here/release_files.py" carries "$work/build/setup.exe" "$changed" || fail "the changed $name is not in setup.exe"
+"$python" "$here/release_files.py" carries "$work/build/setup.exe" "$work/old-content" && fail "setup.exe still carries the old $name"
 echo "a changed payload file ($name) is in the next build"
 
 # Content decides, not time stamps: nothing changed or a file only touched leaves setup.exe be; a
@@ -62,21 +63,21 @@ touch "$(find "$work/client" -type f | sort | tail -1)"
 build "the build after a payload file was touched"
 grep -q "$laid" "$work/build.log" && fail "a touched payload file, its content the same, made setup.exe again"
 cp "$changed" "$work/newer-content"
-python3 "$here/release_files.py" mark "$changed" "older time stamp $RANDOM$RANDOM"
+"$python" "$here/release_files.py" mark "$changed" "older time stamp $RANDOM$RANDOM"
 touch -d '2001-02-03 04:05:06' "$changed"
 build "the build after a payload file changed under an older time stamp"
 grep -q "$laid" "$work/build.log" || fail "a file changed under an older time stamp did not make setup.exe again"
-python3 "$here/release_files.py" carries "$work/build/setup.exe" "$changed" || fail "the file changed under an older time stamp is not in setup.exe"
-python3 "$here/release_files.py" carries "$work/build/setup.exe" "$work/newer-content" && fail "setup.exe still carries what the file held before"
+"$python" "$here/release_files.py" carries "$work/build/setup.exe" "$changed" || fail "the file changed under an older time stamp is not in setup.exe"
+"$python" "$here/release_files.py" carries "$work/build/setup.exe" "$work/newer-content" && fail "setup.exe still carries what the file held before"
 echo "a payload file only touched leaves setup.exe be; one changed under an older time stamp is in the next build"
 
 # Another folder setting on the configured tree takes effect on the next build.
 cp -a "$work/client" "$work/other-client"
 mark2="other payload folder $RANDOM$RANDOM"
-python3 "$here/release_files.py" mark "$work/other-client/$name" "$mark2"
+"$python" "$here/release_files.py" mark "$work/other-client/$name" "$mark2"
 cmake "$work/build" -DMOVANI_PAYLOAD_DIR="$work/other-client" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure again"; }
 build "the build for another payload folder"
-python3 "$here/release_files.py" carries "$work/build/setup.exe" "$work/other-client/$name" \
+"$python" "$here/release_files.py" carries "$work/build/setup.exe" "$work/other-client/$name" \
   || fail "the other payload folder is not in setup.exe"
-python3 "$here/release_files.py" carries "$work/build/setup.exe" "$changed" && fail "setup.exe still carries the first payload folder"
+"$python" "$here/release_files.py" carries "$work/build/setup.exe" "$changed" && fail "setup.exe still carries the first payload folder"
 echo "another MOVANI_PAYLOAD_DIR on a configured tree is in the next build"

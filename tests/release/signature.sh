@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
+python=/usr/bin/python3  # Debian's, which the build uses: not a version manager's shim first on the PATH
 work=$(mktemp -d /tmp/movani-signature.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 unset MOVANI_EDITION MOVANI_PAYLOAD_DIR MOVANI_SIGN_PFX MOVANI_SIGN_PASSWORD_FILE MOVANI_SIGN_TIMESTAMP_URL MOVANI_REQUIRE_SIGNATURE \
@@ -27,7 +28,7 @@ openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/s
 "$root/dev" release >"$work/unsigned.out" 2>&1 || { cat "$work/unsigned.out"; fail "./dev release without a certificate"; }
 grep -q "MOVANI_SIGN_PFX is not set: $release is left unsigned" "$work/unsigned.out" \
   || fail "no word of the missing certificate"
-python3 "$here/release_files.py" signed "$release" && fail "signed without a certificate"
+"$python" "$here/release_files.py" signed "$release" && fail "signed without a certificate"
 cp "$release" "$work/unsigned.exe"
 unsigned_hash=$(sha256sum "$work/unsigned.exe" | cut -d' ' -f1)
 grep -q "SHA-256 of the build: $unsigned_hash" "$work/unsigned.out" || fail "the printed hash is not the file's"
@@ -36,7 +37,7 @@ MOVANI_SIGN_PFX=$work/signer.pfx MOVANI_SIGN_PASSWORD_FILE=$work/password "$root
   || { cat "$work/signed.out"; fail "./dev release with a certificate"; }
 grep -E "SHA-256|signed" "$work/signed.out"
 grep -q "SHA-256 of the build: $unsigned_hash" "$work/signed.out" || fail "the signed release was not the same build"
-python3 "$here/release_files.py" signed "$release" || fail "./dev release did not sign"
+"$python" "$here/release_files.py" signed "$release" || fail "./dev release did not sign"
 cp "$release" "$work/signed.exe"
 
 osslsigncode verify -CAfile "$work/cert.pem" -in "$work/signed.exe" >"$work/verify.out" 2>&1 \
@@ -45,7 +46,7 @@ grep -E "Message digest algorithm|Signature verification" "$work/verify.out"
 grep -q "Message digest algorithm  : SHA256" "$work/verify.out" || fail "not SHA-256"
 # The certificate entry's length is the certificate table's size, padding included, as the signing
 # tool writes it: osslsigncode 2.5 (Debian 12's own) calls the signature invalid otherwise.
-python3 - "$work/signed.exe" <<'CHECK' || fail "the certificate entry's length is not the table's size"
+"$python" - "$work/signed.exe" <<'CHECK' || fail "the certificate entry's length is not the table's size"
 import struct, sys
 image = open(sys.argv[1], "rb").read()
 optional = struct.unpack_from("<I", image, 0x3C)[0] + 24
@@ -55,7 +56,7 @@ sys.exit(0 if struct.unpack_from("<I", image, offset)[0] == size and size % 8 ==
 CHECK
 
 # The elevation prompt shows the program name: the edition's file description, in the Unicode form.
-name=$(python3 "$here/release_files.py" program-name "$work/signed.exe")
+name=$("$python" "$here/release_files.py" program-name "$work/signed.exe")
 echo "the signature's program name: $name"
 [ "$name" = "unicode 莫瓦4826 Setup" ] || fail "the program name is not the edition's in its Unicode form"
 
@@ -63,7 +64,7 @@ osslsigncode remove-signature -in "$work/signed.exe" -out "$work/stripped.exe" >
 cmp "$work/stripped.exe" "$work/unsigned.exe" || fail "the signed file differs from the build by more than its signature"
 echo "the signed file less its signature is the build itself"
 
-python3 "$here/release_files.py" damage "$work/signed.exe" "$payload" "$work/damaged.exe"
+"$python" "$here/release_files.py" damage "$work/signed.exe" "$payload" "$work/damaged.exe"
 if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/damaged.exe" >"$work/damaged.out" 2>&1; then
   cat "$work/damaged.out"; fail "a copy with a changed payload byte verifies"
 fi

@@ -28,14 +28,19 @@ xdo_wait_opaque "$custom"
 # Prints the id of the visible message dialog: a visible window that is neither page, smaller
 # than a page.
 message_dialog() {
-  local id width height
+  local id= width=0 height line
   for _ in $(seq 100); do
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-      [ "$id" = "$welcome" ] || [ "$id" = "$custom" ] && continue
-      eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
-      width=${WIDTH:-0}; height=${HEIGHT:-0}
-      [ "$width" -ge 250 ] && [ "$width" -le 350 ] && [ "$height" -ge 100 ] && [ "$height" -le 200 ] && { echo "$id"; return 0; }
-    done
+    # One xdotool for every visible window's geometry (WINDOW=, WIDTH=, HEIGHT= lines, each window's in turn).
+    while IFS= read -r line; do
+      case "$line" in
+        WINDOW=*) id=${line#WINDOW=} ;;
+        WIDTH=*) width=${line#WIDTH=} ;;
+        HEIGHT=*)
+          height=${line#HEIGHT=}
+          [ "$id" = "$welcome" ] || [ "$id" = "$custom" ] && continue
+          [ "$width" -ge 250 ] && [ "$width" -le 350 ] && [ "$height" -ge 100 ] && [ "$height" -le 200 ] && { echo "$id"; return 0; } ;;
+      esac
+    done < <(xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null)
     sleep 0.1
   done
   xdotool search --onlyvisible --name '' 2>/dev/null | while read -r id; do

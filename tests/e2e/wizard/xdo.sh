@@ -26,12 +26,16 @@ xdo_program_pids() {
   return 0
 }
 
+# Each wait looks once per pause, with as few processes as it can: a case polls while the setup
+# under test works, often emulated, on the same cores.
+
 # Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
 xdo_wait_window() {
-  local name=$1 seconds=${2:-20} id
-  for _ in $(seq $((seconds * 10))); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
+  local name=$1 seconds=${2:-20} ids i
+  for ((i = 0; i < seconds * 10; i++)); do
+    if ids=$(xdotool search --onlyvisible --name "$name" 2>/dev/null) && [ -n "$ids" ]; then
+      echo "${ids%%$'\n'*}"; return 0
+    fi
     sleep 0.1
   done
   echo "no visible window named '$name' within ${seconds}s" >&2
@@ -40,12 +44,16 @@ xdo_wait_window() {
 
 # Prints the id of the first visible window of the given size, waiting up to $3 seconds.
 xdo_wait_sized_window() {
-  local width=$1 height=$2 seconds=${3:-30} id geometry
-  for _ in $(seq $((seconds * 20))); do
-    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/ *Geometry: //p')
-      [ "$geometry" = "${width}x${height}" ] && { echo "$id"; return 0; }
-    done
+  local width=$1 height=$2 seconds=${3:-30} line window= w= i
+  for ((i = 0; i < seconds * 20; i++)); do
+    # One xdotool for every visible window's geometry: WINDOW=, X=, Y=, WIDTH=, HEIGHT=, SCREEN= each.
+    while IFS= read -r line; do
+      case "$line" in
+        WINDOW=*) window=${line#WINDOW=} ;;
+        WIDTH=*) w=${line#WIDTH=} ;;
+        HEIGHT=*) [ "$w" = "$width" ] && [ "${line#HEIGHT=}" = "$height" ] && { echo "$window"; return 0; } ;;
+      esac
+    done < <(xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null)
     sleep 0.05
   done
   echo "no visible ${width}x${height} window within ${seconds}s" >&2
@@ -56,9 +64,9 @@ xdo_wait_sized_window() {
 # before that, and under emulation or load the fade takes longer than its 18 ticks. Wine removes
 # _NET_WM_WINDOW_OPACITY when a layered window becomes opaque.
 xdo_wait_opaque() {
-  local window=$1 seconds=${2:-20}
-  for _ in $(seq $((seconds * 20))); do
-    xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -q 'not found' && return 0
+  local window=$1 seconds=${2:-20} i
+  for ((i = 0; i < seconds * 20; i++)); do
+    [[ $(xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null) == *'not found'* ]] && return 0
     sleep 0.05
   done
   echo "window $window did not become opaque within ${seconds}s" >&2
@@ -67,8 +75,8 @@ xdo_wait_opaque() {
 
 # Waits until no visible window of that name is left, up to $2 seconds.
 xdo_wait_gone() {
-  local name=$1 seconds=${2:-20}
-  for _ in $(seq $((seconds * 10))); do
+  local name=$1 seconds=${2:-20} i
+  for ((i = 0; i < seconds * 10; i++)); do
     xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
     sleep 0.1
   done
