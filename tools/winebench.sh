@@ -24,7 +24,7 @@ bench_pe_bits() {
 export MOVANI_SETUP_BITS; MOVANI_SETUP_BITS=$(bench_pe_bits "$BUILD/setup.exe" || echo 64)
 [ "$MOVANI_SETUP_BITS" = 32 ] && WINE64="$BENCH/wow64/lib/wine/wine64"
 # Raised whenever the template's settings change, so that older prefixes are made again.
-BENCH_GENERATION=2
+BENCH_GENERATION=3
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
@@ -124,6 +124,13 @@ bench_ensure_template() {
       </dev/null >/dev/null 2>&1
     WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' \
       /d 'WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
+    # Services nothing under test uses start when asked rather than with every prefix's first
+    # program: Plug and Play, the event log and the network stack's drivers. A case boots a fresh
+    # prefix each time, and they were a tenth of that boot.
+    for service in PlugPlay Eventlog NDIS nsiproxy; do
+      WINEPREFIX="$TEMPLATE" "$WINE64" reg add "HKLM\\System\\CurrentControlSet\\Services\\$service" /v Start \
+        /t REG_DWORD /d 3 /f </dev/null >/dev/null 2>&1
+    done
     cat >"$BENCH/browser-recorder" <<'REC'
 #!/bin/sh
 # Stands in for a web browser: records what it was asked to open.

@@ -26,7 +26,7 @@ tar -C "$root" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/source
 cp -a "$payload" "$work/client"
 
 started=$(date +%s)
-cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/toolchain-i686.cmake" \
+cmake -S "$work/source" -B "$work/build" -G "$(cached CMAKE_GENERATOR)" -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/toolchain-i686.cmake" \
       -DCMAKE_BUILD_TYPE="$(cached CMAKE_BUILD_TYPE)" -DMOVANI_TESTS=OFF -DMOVANI_EDITION="$edition" \
       -DMOVANI_PAYLOAD_DIR="$work/client" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; fail "configure"; }
 build "the second build"

@@ -35,8 +35,10 @@ while [ $# -gt 0 ]; do
   case "$1" in -W) ;; -f) format=$2; shift ;; -f=*) format=${1#-f=} ;; -f*) format=${1#-f} ;; --showformat=*) format=${1#*=} ;; *) packages+=("$1") ;; esac
   shift
 done
+declare -A installed=()
+if [ -f "$STANDIN/installed" ]; then while IFS= read -r line; do [ -z "$line" ] || installed[$line]=1; done <"$STANDIN/installed"; fi
 for p in "${packages[@]}"; do
-  if grep -qx -- "$p" "$STANDIN/installed" 2>/dev/null; then
+  if [ -n "${installed[$p]:-}" ]; then
     out=${format//'${Package}'/${p%:*}}; out=${out//'${Status}'/install ok installed}; out=${out//'${Version}'/8.0~standin}
     pct=%; printf "${out//$pct/$pct$pct}"
   else

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -44,8 +43,23 @@ TestFolder::~TestFolder() { RemoveAll(path_); }
 
 std::string ReadWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read in large blocks to the end (a file may still grow), into room for the size it has now:
+    // the checks read every installed file and its payload original, tens of megabytes a case.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string bytes;
+    constexpr std::size_t kBlock = 1 << 20;
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > 0) bytes.reserve(static_cast<std::size_t>(size) + kBlock);
+    for (;;) {
+        const std::size_t used = bytes.size();
+        bytes.resize(used + kBlock);
+        in.read(bytes.data() + used, kBlock);
+        bytes.resize(used + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
+    return bytes;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
