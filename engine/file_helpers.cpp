@@ -13,11 +13,6 @@
 
 namespace {
 
-bool IsLink(std::uint32_t attributes)
-{
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
 // A link to a folder goes with RemoveDirectory, a link to a file with DeleteFile; neither
 // touches what the link points at.
 // Wine: neither call can delete a link to a folder, which then stays, still not entered.
@@ -84,7 +79,7 @@ void RemoveTree(const char* dir)
         if (std::strcmp(entry.name, ".") == 0 || std::strcmp(entry.name, "..") == 0) return;
         char path[kPathBufferSize];
         if (!JoinPath(path, prefix, entry.name)) return; // too deep to name whole: left alone
-        if (IsLink(entry.attributes))
+        if (platform::IsLink(entry.attributes))
             RemoveLink(path);
         else if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveTree(path);

@@ -21,13 +21,10 @@ constexpr int kOwnFolderTries = 100;
 
 std::uint32_t Attributes(const std::string& path) { return platform::GetAttributes(path.c_str()); }
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
-bool IsLink(std::uint32_t attributes)
-{
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
 bool IsRealFolder(std::uint32_t attributes)
 {
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLink(attributes);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !platform::IsLink(attributes);
 }
 
 std::string JournalPathOf(const std::string& folder) { return folder + "\\" + kJournalName; }
@@ -79,7 +76,7 @@ void RemoveOwnTree(const std::string& dir)
 {
     std::uint32_t attributes = Attributes(dir);
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if (IsLink(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (platform::IsLink(attributes) || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         // Wine: a link to a folder cannot be removed; it then stays, still not entered.
         if (!platform::RemoveEmptyDirectory(dir.c_str())) platform::RemoveFileName(dir.c_str());
         return;
@@ -96,9 +93,9 @@ void RemoveOwnTree(const std::string& dir)
         for (const auto& [path, entryAttributes] : entries) {
             if (IsRealFolder(entryAttributes))
                 RemoveOwnTree(path);
-            else if (IsLink(entryAttributes) && (entryAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            else if (platform::IsLink(entryAttributes) && (entryAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 platform::RemoveEmptyDirectory(path.c_str());
-            else if (!platform::RemoveFileName(path.c_str()) && !IsLink(entryAttributes))
+            else if (!platform::RemoveFileName(path.c_str()) && !platform::IsLink(entryAttributes))
                 platform::RemoveAtReboot(path.c_str());
         }
     }
@@ -376,13 +373,13 @@ bool InstallTransaction::Apply(const std::vector<FolderChange>& changes, bool mu
             if (!present) continue;
             if (folder) {
                 if (change.kind == Change::SetAsideFile && mustSucceed)
-                    return fail(change.path, IsLink(attributes) ? platform::kStoppedOnLink : ERROR_ACCESS_DENIED);
+                    return fail(change.path, platform::IsLink(attributes) ? platform::kStoppedOnLink : ERROR_ACCESS_DENIED);
                 continue;
             }
             records.push_back(JournalRecord(Kind::SetAside, change.path, NextBackupName(), false, attributes, {}));
             break;
         case Change::Place:
-            if (folder) return fail(change.path, IsLink(attributes) ? platform::kStoppedOnLink : ERROR_ACCESS_DENIED);
+            if (folder) return fail(change.path, platform::IsLink(attributes) ? platform::kStoppedOnLink : ERROR_ACCESS_DENIED);
             if (present) records.push_back(JournalRecord(Kind::SetAside, change.path, NextBackupName(), false, attributes, {}));
             records.push_back(JournalRecord(Kind::Moved, change.from, change.path));
             break;

@@ -19,6 +19,11 @@ bool GetCurrentFolder(char* buffer, std::uint32_t size)
 
 std::uint32_t GetAttributes(const char* path) { return GetFileAttributesA(path); }
 
+bool IsLink(std::uint32_t attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 UniqueHandle CreateFileExclusive(const char* path)
 {
     return UniqueHandle(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));

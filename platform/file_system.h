@@ -22,6 +22,9 @@ bool SetCurrentFolder(const char* path);
 bool GetCurrentFolder(char* buffer, std::uint32_t size);
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
 std::uint32_t GetAttributes(const char* path);
+// True for the attributes of a link (a reparse point: a junction or a symbolic link), false for
+// INVALID_FILE_ATTRIBUTES.
+bool IsLink(std::uint32_t attributes);
 
 // New or truncated file, opened for writing and shared with nobody.
 UniqueHandle CreateFileExclusive(const char* path);

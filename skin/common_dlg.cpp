@@ -11,7 +11,6 @@ constexpr int kTextControlId = 1001;
 constexpr RECT kTextBox = {30, 25, 270, 90};
 constexpr COLORREF kTextColour = RGB(13, 150, 13);
 constexpr int kTextFontHeight = -14;
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 
 constexpr RECT kYesRect = {70, 100, 142, 126};
 constexpr RECT kNoRect = {160, 100, 232, 126};

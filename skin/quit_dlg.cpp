@@ -11,7 +11,6 @@ constexpr char kQuestion[] = "您确定取消安装莫瓦吗？";
 static_assert(sizeof kQuestion - 1 == 22, "the question is 22 GBK bytes");
 constexpr COLORREF kTextColour = RGB(13, 150, 13);
 constexpr int kTextFontHeight = -14;
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 constexpr RECT kContinueRect = {70, 80, 142, 106};
 constexpr RECT kQuitRect = {160, 80, 232, 106};
 constexpr int kContinueImageId = 217;

@@ -13,6 +13,10 @@
 inline constexpr COLORREF kColourKey = RGB(255, 255, 255);
 inline constexpr char kSkinFontFace[] = "微软雅黑";
 inline constexpr int kPageBackgroundImageId = 201;
+// The window styles of the skin's controls: a picture, and a button (a static control that
+// reports its clicks to the parent).
+inline constexpr DWORD kImageStyle = WS_CHILD | WS_VISIBLE;
+inline constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 
 // Loads resource (id, "PNG") of the program into image, freeing what it held before. True
 // when the resource was found and loaded, whether or not it decoded: a caller that needs the

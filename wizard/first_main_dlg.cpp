@@ -15,13 +15,11 @@
 #include "wizard/second_main_dlg.h"
 #include "wizard/progress_launch.h"
 #include "wizard/show_at_position.h"
+#include "skin/skin_image.h"
 
 #include <atomic>
 
 namespace {
-
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
-constexpr DWORD kImageStyle = WS_CHILD | WS_VISIBLE;
 
 // From the click that starts the custom-install page's thread until that thread ends.
 std::atomic<bool> customPageOpen{false};

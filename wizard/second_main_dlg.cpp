@@ -12,15 +12,9 @@
 #include "wizard/page_dialogs.h"
 #include "wizard/show_at_position.h"
 #include "wizard/progress_launch.h"
+#include "skin/skin_image.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
-constexpr DWORD kImageStyle = WS_CHILD | WS_VISIBLE;
-
-} // namespace
 
 LRESULT SecondMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {

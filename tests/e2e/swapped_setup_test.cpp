@@ -17,11 +17,11 @@
 
 namespace {
 
-const char kCopies[] = "C:\\copies";
+const char kSwapCopies[] = "C:\\copies";
 const char kCopy[] = "C:\\copies\\setup.exe";
 const char kAside[] = "C:\\copies\\setup.old";
 const char kChanged[] = "C:\\copies\\changed.exe";
-const char kFolder[] = "D:\\mv";
+const char kSwapFolder[] = "D:\\mv";
 
 class SwappedSetup : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     {
         DeleteFileA(kStubLog);
         SetStubLog(kStubLog);
-        CreateDirectoryA(kCopies, nullptr);
+        CreateDirectoryA(kSwapCopies, nullptr);
     }
     // A fresh copy of the setup under test at kCopy, and beside it the same with one byte of
     // mvcore.dll (IMV 5006) changed; with matchingTable its table entry is changed to match.
@@ -75,7 +75,7 @@ protected:
 TEST_F(SwappedSetup, RenamedDuringThePauseInstallsTheStartedCopysBytes)
 {
     MakeCopies(false);
-    StartedSetup setup(std::string("/verysilent x ") + kFolder, kCopy);
+    StartedSetup setup(std::string("/verysilent x ") + kSwapFolder, kCopy);
     ASSERT_TRUE(setup.Started());
     ASSERT_TRUE(WaitForStartReport());
     DWORD refusal = 0;
@@ -90,7 +90,7 @@ TEST_F(SwappedSetup, RenamedDuringThePauseInstallsTheStartedCopysBytes)
     }
     Report("during the pause", swapped, refusal);
     ASSERT_EQ(setup.Wait(), kExitStatusAfterRun);
-    ExpectCompleteInstall(kFolder); // the payload folder's bytes: mvcore.dll as started, not changed
+    ExpectCompleteInstall(kSwapFolder); // the payload folder's bytes: mvcore.dll as started, not changed
     EXPECT_EQ(ReadStubLog(kStubLog).size(), 2u) << "the start and install reports";
 }
 
@@ -103,7 +103,7 @@ TEST_F(SwappedSetup, SwappedBeforeItOpensItselfEndsWithFour)
     for (bool matchingTable : {false, true}) {
         SCOPED_TRACE(matchingTable ? "the changed copy's table matches it" : "one byte changed");
         MakeCopies(matchingTable);
-        StartedSetup setup(std::string("/verysilent x ") + kFolder, kCopy, "", StartedSetup::Start::Suspended);
+        StartedSetup setup(std::string("/verysilent x ") + kSwapFolder, kCopy, "", StartedSetup::Start::Suspended);
         ASSERT_TRUE(setup.Started());
         DWORD refusal = 0;
         const bool swapped = Swap(&refusal);
@@ -112,12 +112,12 @@ TEST_F(SwappedSetup, SwappedBeforeItOpensItselfEndsWithFour)
         Report(matchingTable ? "before it ran, the changed copy's table matching it" : "before it ran", swapped, refusal);
         if (swapped) {
             EXPECT_EQ(status, kExitStatusDamagedCopy);
-            EXPECT_FALSE(DirectoryExists(kFolder));
+            EXPECT_FALSE(DirectoryExists(kSwapFolder));
             EXPECT_TRUE(ReadStubLog(kStubLog).empty()) << "no report is sent";
         } else {
             // Held before it ran: it installs the bytes it was started with.
             EXPECT_EQ(status, kExitStatusAfterRun) << "rename refused with " << refusal;
-            ExpectCompleteInstall(kFolder);
+            ExpectCompleteInstall(kSwapFolder);
         }
     }
 }

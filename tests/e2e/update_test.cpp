@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kShortcutName[] = "莫瓦_Ondravel专版.lnk";
+const char kSampleShortcutFile[] = "莫瓦_Ondravel专版.lnk";
 
 // Every name below folder with its bytes ("<dir>" for a folder, "<ro>" after a read-only file's).
 void ListTree(const std::string& folder, const std::string& relative, std::map<std::string, std::string>& out)
@@ -57,7 +57,7 @@ struct EarlierInstall {
         for (const auto& name : RegistryValueNames(HKEY_LOCAL_MACHINE, kUninstallEntryKey))
             earlier.entry[name] = ReadRegistryString(HKEY_LOCAL_MACHINE, kUninstallEntryKey, name).wide;
         earlier.vendor = ReadRegistryString(HKEY_LOCAL_MACHINE, kVendorKey, "path");
-        earlier.shortcut = ReadWholeFile(DesktopFile(kShortcutName));
+        earlier.shortcut = ReadWholeFile(DesktopFile(kSampleShortcutFile));
         return earlier;
     }
     void ExpectUnchanged(const std::string& folder, const char* what) const
@@ -251,7 +251,7 @@ protected:
         ExpectCompleteInstall("D:\\mv");
         EXPECT_TRUE(ReadWholeFile("D:\\mv\\uninstall.dat") == ExpectedUninstallData()) << what;
         ExpectRegistration("D:\\mv");
-        ExpectShortcut({DesktopFile(kShortcutName), "D:\\mv\\movani.exe"});
+        ExpectShortcut({DesktopFile(kSampleShortcutFile), "D:\\mv\\movani.exe"});
         ExpectNoNameOfTheSetup("D:\\mv", what);
         WIN32_FIND_DATAA data;
         HANDLE find = FindFirstFileA("D:\\mv\\config\\setting*", &data);

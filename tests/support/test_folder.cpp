@@ -43,21 +43,20 @@ TestFolder::~TestFolder() { RemoveAll(path_); }
 
 std::string ReadWholeFile(const std::string& path)
 {
-    // Read in large blocks to the end (a file may still grow), into room for the size it has now:
-    // the checks read every installed file and its payload original, tens of megabytes a case.
+    // One read of the size the file has now, then whatever it grew by meanwhile: the checks read
+    // every installed file and its payload original (tens of megabytes a case), and the waits
+    // read small files every millisecond.
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};
-    std::string bytes;
-    constexpr std::size_t kBlock = 1 << 20;
     const std::streamoff size = in.tellg();
     in.seekg(0);
-    if (size > 0) bytes.reserve(static_cast<std::size_t>(size) + kBlock);
-    for (;;) {
-        const std::size_t used = bytes.size();
-        bytes.resize(used + kBlock);
-        in.read(bytes.data() + used, kBlock);
-        bytes.resize(used + static_cast<std::size_t>(in.gcount()));
-        if (!in) break;
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (in) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        bytes += rest.str();
     }
     return bytes;
 }

@@ -16,6 +16,7 @@
 #include "engine/install_state.h"
 #include "wizard/finish_page.h"
 #include "wizard/progress_page.h"
+#include "skin/skin_image.h"
 
 #include <windows.h>
 
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
-constexpr DWORD kImageStyle = WS_CHILD | WS_VISIBLE;
 constexpr COLORREF kPageColour = RGB(248, 250, 248); // the page background's plain area
 constexpr int kPageWidth = 550;
 constexpr int kPageHeight = 400;

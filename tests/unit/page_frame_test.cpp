@@ -16,8 +16,8 @@
 
 namespace {
 
-std::vector<std::uint32_t> exits;
-void RecordExit(std::uint32_t code) { exits.push_back(code); }
+std::vector<std::uint32_t> frameExits;
+void RecordFrameExit(std::uint32_t code) { frameExits.push_back(code); }
 
 // A page of the given kind with the frame and a painter, set up as the welcome page is.
 template <WizardPage kPage>
@@ -54,8 +54,8 @@ class PageFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        exits.clear();
-        pageProcessExit = &RecordExit;
+        frameExits.clear();
+        pageProcessExit = &RecordFrameExit;
     }
     std::vector<int> Ticks(HWND window, std::vector<UINT_PTR> ids)
     {
@@ -128,7 +128,7 @@ TEST_F(PageFrameTest, MainPageFadesInToOpaqueAndOutToNothingThenHides)
         EXPECT_FALSE(IsWindowVisible(window)) << id;
         EXPECT_EQ(page.frame.FadeStep(), 0) << "the hide restarted the fade-in";
     }
-    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(frameExits.empty());
     EXPECT_TRUE(page.ends.empty());
 }
 
@@ -139,10 +139,10 @@ TEST_F(PageFrameTest, CloseFadeEndsTheProcessWithCodeZeroAfterItsLastTick)
     ShowWindow(window, SW_SHOW);
     page.frame.StartFade(kCloseTimerId);
     EXPECT_EQ(Ticks(window, std::vector<UINT_PTR>(17, kCloseTimerId)), Steps(255, -15, 17));
-    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(frameExits.empty());
     Tick(window, kCloseTimerId);
     EXPECT_EQ(AlphaOf(window), 0);
-    EXPECT_EQ(exits, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(frameExits, std::vector<std::uint32_t>{0});
 }
 
 // A fade-out started during the fade-in shares the counter: whichever timer ticks after the
@@ -161,7 +161,7 @@ TEST_F(PageFrameTest, ALateTickOfTwoSharedFadesSetsStepEighteen)
         {kFadeInTimerId, kCloseTimerId, kFadeInTimerId, 14, false, 1},
     };
     for (const Case& c : cases) {
-        exits.clear();
+        frameExits.clear();
         FramedPage<WizardPage::FirstMainDlg> page;
         HWND window = page.Create(nullptr);
         ShowWindow(window, SW_SHOW);
@@ -171,7 +171,7 @@ TEST_F(PageFrameTest, ALateTickOfTwoSharedFadesSetsStepEighteen)
         Tick(window, c.late);
         EXPECT_EQ(AlphaOf(window), c.lateAlpha) << c.late;
         EXPECT_EQ(IsWindowVisible(window) == FALSE, c.hidden) << c.late;
-        EXPECT_EQ(exits.size(), c.exitsAfter) << c.late;
+        EXPECT_EQ(frameExits.size(), c.exitsAfter) << c.late;
     }
 }
 

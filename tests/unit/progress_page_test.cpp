@@ -12,8 +12,8 @@
 
 namespace {
 
-std::vector<std::uint32_t> exits;
-void RecordExit(std::uint32_t code) { exits.push_back(code); }
+std::vector<std::uint32_t> progressExits;
+void RecordProgressExit(std::uint32_t code) { progressExits.push_back(code); }
 
 // The install is the test's to finish: it sets installState.installDone itself.
 DWORD WINAPI NoInstall(void*) { return 0; }
@@ -34,8 +34,8 @@ protected:
     void SetUp() override
     {
         ResetInstallState();
-        exits.clear();
-        pageProcessExit = &RecordExit;
+        progressExits.clear();
+        pageProcessExit = &RecordProgressExit;
     }
     void TearDown() override { ResetInstallState(); }
 
@@ -185,7 +185,7 @@ TEST_F(ProgressPage, CloseRequestsAndUnknownTimersChangeNothing)
     EXPECT_TRUE(IsWindow(window));
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(page.PercentShown(), before);
-    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(progressExits.empty());
 }
 
 // After completion the page fades out to 0 and runs the completion notice over itself, which
@@ -257,7 +257,7 @@ TEST_F(ProgressPage, AnInstallThatDidNotCompleteEndsWithItsNoticeAndStatus)
         std::uint32_t status;
     } cases[] = {{InstallOutcome::Incomplete, 3}, {InstallOutcome::Refused, 2}};
     for (const Case& c : cases) {
-        exits.clear();
+        progressExits.clear();
         installState.outcome = c.outcome;
         installState.installDone = true;
         ThirdMainDlg page({StartElsewhere, NoInstall});
@@ -286,7 +286,7 @@ TEST_F(ProgressPage, AnInstallThatDidNotCompleteEndsWithItsNoticeAndStatus)
         Tick(window, kFadeOutTimerId);
         EXPECT_EQ(text, "安装未完成\n部分文件正在使用或无法写入\n请关闭莫瓦后重新安装");
         EXPECT_NE(noticeRect.right - noticeRect.left, 306) << "not the completion notice";
-        EXPECT_EQ(exits, std::vector<std::uint32_t>{c.status});
+        EXPECT_EQ(progressExits, std::vector<std::uint32_t>{c.status});
         DestroyWindow(window);
     }
 }

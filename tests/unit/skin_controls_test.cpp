@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kNearWhite = RGB(254, 254, 254);
 constexpr COLORREF kRed = RGB(255, 0, 0);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string kDefaultFolder = DefaultInstallFolder();
+const std::string kWizardInstallFolder = DefaultInstallFolder();
 
 std::string StubLogPath()
 {
@@ -56,10 +56,10 @@ void ExpectInstall(const std::string& folder, bool autoRun)
 // install report's ending, which says whether the vendor key was there before.
 void ExpectQuickInstallRun(const std::string& installReport)
 {
-    ExpectInstall(kDefaultFolder, false);
+    ExpectInstall(kWizardInstallFolder, false);
     // The setup starts the client without waiting for it, so the client's record of its start may
     // come after the setup has ended (under emulation it takes seconds). Waited for, up to 30 s.
-    const std::string client = kDefaultFolder + "\\movani.exe";
+    const std::string client = kWizardInstallFolder + "\\movani.exe";
     std::vector<StubStart> starts;
     for (int i = 0; i < 300; ++i, Sleep(100)) {
         starts = ReadStubLog(StubLogPath());
@@ -75,7 +75,7 @@ void ExpectQuickInstallRun(const std::string& installReport)
         }
         if (start.module.find("\\RIRodud") != std::string::npos) {
             animationStarted = true;
-            EXPECT_EQ(start.module, kDefaultFolder + "\\" + SetupUnderTest().iconAnimationProgram)
+            EXPECT_EQ(start.module, kWizardInstallFolder + "\\" + SetupUnderTest().iconAnimationProgram)
                 << (SetupUnderTest().wow64 ? "under WOW64" : "outside WOW64");
             EXPECT_NE(start.commandLine.find(std::string(" -install_icon_animation ") + EditionConstants::shortcutName),
                       std::string::npos)
@@ -118,7 +118,7 @@ TEST(AfterWizard, ClientRunsAndHoldsItsLibrary)
     const int clients = std::atoi(wanted);
     for (int i = 0; i < 600 && MarkedClientWindows() < clients; ++i) Sleep(100);
     ASSERT_EQ(MarkedClientWindows(), clients) << "copies of the client showing a marked window";
-    const std::string library = kDefaultFolder + "\\" + held;
+    const std::string library = kWizardInstallFolder + "\\" + held;
     HANDLE file = CreateFileA(library.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
@@ -130,7 +130,7 @@ TEST(AfterWizard, ClientRunsAndHoldsItsLibrary)
 // registered as the silent install left it, no client was started and no install was reported.
 TEST(AfterWizard, EarlierInstallKeptForAClientStillClosing)
 {
-    ExpectInstall(kDefaultFolder, false);
+    ExpectInstall(kWizardInstallFolder, false);
     std::string reports;
     for (const StubStart& start : ReadStubLog(StubLogPath())) {
         EXPECT_EQ(start.module.find("\\movani.exe"), std::string::npos) << "a client was started: " << start.module;
