@@ -13,10 +13,9 @@ CMakeLists.txt); the relocations moved behind it; the header checksum made again
 are read once, a chunk at a time, and written from memory; their share of the checksum comes from
 the pack's index: no step holds more than a few chunks of the payload. --omit leaves out the IMV
 resource of that manifest entry and its row of the digest table (a setup whose payload lacks that
-file, for the tests). OUT is
-written to a temporary file of its own beside it, flushed and renamed into place, so it is never
-left half made, and the temporary is removed whatever stops the writing; its SHA-256 is printed
-("SHA-256 <hex>"), taken from the bytes written. Each pack object is checked as it is laid, its
+file, for the tests). OUT is written to a temporary file of its own beside it, flushed and
+renamed into place, so it is never left half made, and the temporary is removed whatever stops
+the writing; its SHA-256 is printed ("SHA-256 <hex>"), taken from the bytes written. Each pack object is checked as it is laid, its
 size and its SHA-256 against the index: a damaged or truncated one is removed, so that the next
 pack stores it again from the payload folder, and the status is 3. The pack is locked shared
 while it is read (payload_pack.py packs under an exclusive lock).
