@@ -20,9 +20,15 @@
       "reg|key HKLM\\Software\\..." in "HKLM\\Software\\Wow6432Node\\..." (its registry view).
       The common list (Wine's own changes and the test program's, which 64-bit and 32-bit
       processes alike make) matches either way.
-  prefix_snapshot.py check [--wow64] PREFIX BEFORE.json COMMON_ALLOW CASE_ALLOW...
+  prefix_snapshot.py check [--wow64] [--watched EVENTS] PREFIX BEFORE.json COMMON_ALLOW CASE_ALLOW...
       takes the prefix's snapshot now (as take --since BEFORE.json) and compares it with BEFORE,
       in one step.
+      --watched: what tools/write_watch.c recorded from before BEFORE was taken until now. A file
+        below a folder it watched whole, that no event names (by itself or through a folder above
+        it), with the inode, size and modification time BEFORE recorded, keeps its hash although
+        its change time moved: the folders whose files are hard links shared with other prefixes,
+        where any prefix made or removed beside this one moves it. An incomplete record (the
+        watch failed, or its queue overflowed) vouches for nothing.
 
 Allow files hold one fnmatch pattern a line ('#' starts a comment; "include NAME" reads the
 patterns of the file NAME beside it, so that cases share what a whole install changes), matched against
@@ -42,7 +48,68 @@ def file_stat(st):
     return [st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns]
 
 
-def file_entries(prefix, since=None, template=None):
+def drive_roots(prefix):
+    """(drive name as in entries, e.g. "C:", its folder) of each drive the snapshot covers."""
+    roots = []
+    for drive in sorted(os.listdir(os.path.join(prefix, "dosdevices"))):
+        if len(drive) != 2 or drive[1] != ":" or drive[0] == "z":
+            continue
+        root = os.path.realpath(os.path.join(prefix, "dosdevices", drive))
+        if os.path.isdir(root):
+            roots.append((drive.upper(), root))
+    return roots
+
+
+def entry_name(roots, path):
+    """The entry name of a Unix path below one of the drives, or None."""
+    for drive, root in roots:
+        if path == root:
+            return drive
+        if path.startswith(root + "/"):
+            return drive + "/" + path[len(root) + 1:]
+    return None
+
+
+class Watch:
+    """What write_watch recorded: the folders it watched whole, and the names events reported."""
+
+    def __init__(self, prefix, path):
+        self.roots, self.touched = [], set()
+        try:
+            with open(path, "rb") as f:
+                records = f.read().split(b"\0")
+        except OSError:
+            return
+        if records[-2:] != [b"D", b""] or b"O" in records:
+            return
+        drives = drive_roots(prefix)
+        roots, touched = [], set()
+        for record in records[:-2]:
+            name = entry_name(drives, os.fsdecode(record[1:]))
+            if record[:1] == b"R" and name:
+                roots.append(name + "/")
+            elif record[:1] == b"E":
+                if name is None:  # a change somewhere the snapshot does not name: trust nothing
+                    return
+                touched.add(name)
+        self.roots, self.touched = roots, touched
+
+    def vouches_for(self, name):
+        """True when the watch saw the whole life of the file: below a watched root, and no event
+        named it or a folder above it."""
+        if not any(name.startswith(root) for root in self.roots):
+            return False
+        if name in self.touched:
+            return False
+        at = name.find("/")
+        while at != -1:
+            if name[:at] in self.touched:
+                return False
+            at = name.find("/", at + 1)
+        return True
+
+
+def file_entries(prefix, since=None, template=None, watch=None):
     """(entries, stats): the entries compare() reads, and each file's (device, inode, size,
     modification and change times in ns)."""
     entries, stats = {}, {}
@@ -54,16 +121,11 @@ def file_entries(prefix, since=None, template=None):
             if stat:
                 dev, ino, size, mtime, _ = stat
                 linked[(dev, ino)] = (size, mtime, template["files"][path][2])
-    for drive in sorted(os.listdir(os.path.join(prefix, "dosdevices"))):
-        if len(drive) != 2 or drive[1] != ":" or drive[0] == "z":
-            continue
-        root = os.path.realpath(os.path.join(prefix, "dosdevices", drive))
-        if not os.path.isdir(root):
-            continue
+    for drive, root in drive_roots(prefix):
         for folder, dirs, files in os.walk(root, followlinks=False):
             for name in dirs + files:
                 full = os.path.join(folder, name)
-                rel = drive.upper() + "/" + os.path.relpath(full, root).replace(os.sep, "/")
+                rel = drive + "/" + os.path.relpath(full, root).replace(os.sep, "/")
                 if os.path.islink(full):
                     entries[rel] = ["link", os.readlink(full)]
                 elif os.path.isdir(full):
@@ -73,7 +135,8 @@ def file_entries(prefix, since=None, template=None):
                     stat = file_stat(st)
                     stats[rel] = stat
                     known = linked.get((st.st_dev, st.st_ino))
-                    if earlier.get(rel) == stat:
+                    was = earlier.get(rel)
+                    if was == stat or (was and was[:4] == stat[:4] and watch and watch.vouches_for(rel)):
                         sha1 = earlier_files[rel][2]
                     elif known and known[:2] == (st.st_size, st.st_mtime_ns):
                         sha1 = known[2]
@@ -99,6 +162,8 @@ def unescape(text):
     beyond the BMP is two of them, which are joined again)."""
     if "\\" not in text:
         return text
+    if "\\" not in text.replace("\\\\", ""):  # only escaped backslashes, as in every key's path
+        return text.replace("\\\\", "\\")
     text = ESCAPE.sub(lambda m: chr(int(m.group(1)[1:], 16)) if len(m.group(1)) > 1
                       else SIMPLE_ESCAPES.get(m.group(1), m.group(1)), text)
     if SURROGATE.search(text):
@@ -132,14 +197,29 @@ def registry_entries(path, root):
     return keys
 
 
-def snapshot_of(prefix, since=None, template=None):
-    files, stats = file_entries(prefix, since, template)
-    return {
-        "files": files,
-        "stats": stats,
-        "registry": {**registry_entries(os.path.join(prefix, "system.reg"), "HKLM"),
-                     **registry_entries(os.path.join(prefix, "user.reg"), "HKCU")},
-    }
+HIVES = (("system.reg", "HKLM"), ("user.reg", "HKCU"))
+
+
+def hive_digests(prefix):
+    digests = {}
+    for name, _ in HIVES:
+        with open(os.path.join(prefix, name), "rb") as f:
+            digests[name] = hashlib.sha1(f.read()).hexdigest()
+    return digests
+
+
+def snapshot_of(prefix, since=None, template=None, watch=None):
+    files, stats = file_entries(prefix, since, template, watch)
+    hives = hive_digests(prefix)
+    # Registry files read before, unchanged since (as copied from the template, or as a run left them)
+    known = [snapshot for snapshot in (since, template) if snapshot and snapshot.get("hives") == hives]
+    if known:
+        registry = known[0]["registry"]
+    else:
+        registry = {}
+        for name, root in HIVES:
+            registry.update(registry_entries(os.path.join(prefix, name), root))
+    return {"files": files, "stats": stats, "hives": hives, "registry": registry}
 
 
 def take(prefix, out, since=None, template=None):
@@ -229,9 +309,15 @@ if __name__ == "__main__":
         args = sys.argv[3:] if wow64 else sys.argv[2:]
         sys.exit(compare(json.load(open(args[0])), json.load(open(args[1])), args[2:], wow64))
     elif len(sys.argv) >= 5 and sys.argv[1] == "check":
-        wow64 = sys.argv[2] == "--wow64"
-        args = sys.argv[3:] if wow64 else sys.argv[2:]
+        args = sys.argv[2:]
+        wow64 = args[:1] == ["--wow64"]
+        args = args[1:] if wow64 else args
+        watched = args[1] if args[:1] == ["--watched"] else None
+        args = args[2:] if watched else args
+        if len(args) < 3:
+            sys.exit(__doc__)
         before = json.load(open(args[1]))
-        sys.exit(compare(before, snapshot_of(args[0], since=before), args[2:], wow64))
+        watch = watched and Watch(args[0], watched)
+        sys.exit(compare(before, snapshot_of(args[0], since=before, watch=watch), args[2:], wow64))
     else:
         sys.exit(__doc__)

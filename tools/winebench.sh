@@ -155,13 +155,47 @@ bench_template_snapshot() {
   ) 8>"$BENCH/.template.lock"
 }
 
+# Watches the folders a fresh prefix shares with the template (tools/write_watch.c) until
+# bench_unwatch_writes, recording into OUT. Built once per tree. Without it (no compiler, no
+# watch), the after-run check reads those files again: slower, never less strict.
+bench_watch_writes() {
+  local out="$1" fresh="$2" watch="$BENCH/write_watch" source="$HERE_TOOLS/write_watch.c" stamp folders=() f
+  stamp=$(sha1sum <"$source" | cut -c1-40)
+  (
+    flock 8
+    [ "$(cat "$watch.ready" 2>/dev/null)" = "$stamp" ] && exit 0
+    gcc -O2 -Wall -Wextra -o "$watch.tmp" "$source" && mv -f "$watch.tmp" "$watch" && echo "$stamp" >"$watch.ready"
+  ) 8>"$BENCH/.template.lock" || { echo "the write watch could not be built" >&2; return 0; }
+  for f in "${BENCH_LINKED[@]}"; do
+    if [ -d "$fresh/drive_c/windows/$f" ]; then folders+=("$fresh/drive_c/windows/$f"); fi
+  done
+  "$watch" "$out" "${folders[@]}" </dev/null >/dev/null &
+  BENCH_WATCH_PID=$!
+  for _ in $(seq 500); do
+    [ -e "$out.ready" ] && return 0
+    kill -0 "$BENCH_WATCH_PID" 2>/dev/null || break
+    sleep 0.01
+  done
+  echo "the write watch did not start" >&2
+}
+
+bench_unwatch_writes() {
+  [ -n "${BENCH_WATCH_PID:-}" ] || return 0
+  kill -TERM "$BENCH_WATCH_PID" 2>/dev/null || true
+  wait "$BENCH_WATCH_PID" 2>/dev/null || true
+  BENCH_WATCH_PID=
+}
+
 # True when the prefix was made from the current template settings.
 bench_prefix_current() {
   [ "$(cat "$1/.ready" 2>/dev/null)" = "$BENCH_GENERATION" ]
 }
 
-# Copies the template into a new prefix: the system DLLs (system32, syswow64 and winsxs) are
-# hard-linked (never written), everything else is copied. D: is mapped to the new prefix's drive_d.
+# The folders of the Windows folder whose files every prefix shares with the template.
+BENCH_LINKED=(system32 syswow64 winsxs)
+
+# Copies the template into a new prefix: the system DLLs (BENCH_LINKED) are hard-linked (never
+# written), everything else is copied. D: is mapped to the new prefix's drive_d.
 # One cp for each kind of copy: a case's set-up costs processes, not bytes.
 bench_fresh_prefix() {
   local fresh="$1"
@@ -174,7 +208,7 @@ bench_fresh_prefix() {
     done
     for e in "$TEMPLATE"/drive_c/*; do [ "${e##*/}" = windows ] || drive_c+=("$e"); done
     for e in "$TEMPLATE"/drive_c/windows/*; do
-      case "${e##*/}" in system32|syswow64|winsxs) linked+=("$e") ;; *) windows+=("$e") ;; esac
+      if [[ " ${BENCH_LINKED[*]} " == *" ${e##*/} "* ]]; then linked+=("$e"); else windows+=("$e"); fi
     done
     cp -a -t "$fresh" "${top[@]}"
     [ ${#drive_c[@]} -eq 0 ] || cp -a -t "$fresh/drive_c" "${drive_c[@]}"
