@@ -22,7 +22,9 @@
       processes alike make) matches either way.
   prefix_snapshot.py check [--wow64] [--watched EVENTS] PREFIX BEFORE.json COMMON_ALLOW CASE_ALLOW...
       takes the prefix's snapshot now (as take --since BEFORE.json) and compares it with BEFORE,
-      in one step.
+      in one step. BEFORE may also be the snapshot of the template a prefix is an untouched copy
+      of: the files it copied (other inodes) are read, and the ones it links keep their hashes
+      only where --watched vouches for them.
       --watched: what tools/write_watch.c recorded from before BEFORE was taken until now. A file
         below a folder it watched whole, that no event names (by itself or through a folder above
         it), with the inode, size and modification time BEFORE recorded, keeps its hash although
