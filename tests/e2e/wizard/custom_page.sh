@@ -5,17 +5,11 @@ setup=$(bench_winpath "$BUILD/setup.exe")
 setup_pid=$!
 trap 'kill $setup_pid 2>/dev/null || true' EXIT
 
-welcome=$(xdo_wait_window "$WIZARD_TITLE" 20)
+welcome=$(xdo_wait_window "$WIZARD_TITLE" 60)  # the first page: a start under load can be slow
 xdo_wait_opaque "$welcome"
 xdo_click "$welcome" 490 372        # 自定义安装
 # The custom page has the welcome page's title: wait until the only visible one is another window.
-custom=
-for _ in $(seq 200); do
-  visible=$(xdotool search --onlyvisible --name "$WIZARD_TITLE" 2>/dev/null || true)
-  if [ -n "$visible" ] && ! grep -qx "$welcome" <<<"$visible"; then custom=$(head -n1 <<<"$visible"); break; fi
-  sleep 0.1
-done
-[ -n "$custom" ] || { echo "no custom-install page"; exit 1; }
+custom=$(xdo_wait_other_window "$WIZARD_TITLE" "$welcome" 20) || { echo "no custom-install page"; exit 1; }
 xdo_wait_opaque "$custom"
 xdo_window_shot "$custom" wizard-custom
 xdo_click "$custom" 45 372          # back
@@ -23,7 +17,7 @@ xdo_click "$custom" 45 372          # back
 for _ in $(seq 200); do
   visible=$(xdotool search --onlyvisible --name "$WIZARD_TITLE" 2>/dev/null || true)
   [ "$visible" = "$welcome" ] && { echo "back on the welcome page"; exit 0; }
-  sleep 0.1
+  xdo_pause 0.1
 done
 echo "the welcome page did not come back alone: visible now: $visible"
 exit 1

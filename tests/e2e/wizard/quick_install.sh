@@ -10,7 +10,7 @@ setup=$(bench_winpath "$BUILD/setup.exe")
 setup_pid=$!
 trap 'kill $setup_pid 2>/dev/null || true' EXIT
 
-welcome=$(xdo_wait_window "$WIZARD_TITLE" 20)
+welcome=$(xdo_wait_window "$WIZARD_TITLE" 60)  # the first page: a start under load can be slow
 xdo_wait_opaque "$welcome"
 xdo_window_shot "$welcome" wizard-welcome
 owner=$(xdotool getwindowpid "$welcome")

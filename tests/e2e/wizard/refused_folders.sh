@@ -13,16 +13,10 @@ setup=$(bench_winpath "$BUILD/setup.exe")
 setup_pid=$!
 trap 'kill $setup_pid 2>/dev/null || true' EXIT
 
-welcome=$(xdo_wait_window "$WIZARD_TITLE" 20)
+welcome=$(xdo_wait_window "$WIZARD_TITLE" 60)  # the first page: a start under load can be slow
 xdo_wait_opaque "$welcome"
 xdo_click "$welcome" 490 372        # 自定义安装
-custom=
-for _ in $(seq 200); do
-  visible=$(xdotool search --onlyvisible --name "$WIZARD_TITLE" 2>/dev/null || true)
-  if [ -n "$visible" ] && ! grep -qx "$welcome" <<<"$visible"; then custom=$(head -n1 <<<"$visible"); break; fi
-  sleep 0.1
-done
-[ -n "$custom" ] || { echo "no custom-install page"; exit 1; }
+custom=$(xdo_wait_other_window "$WIZARD_TITLE" "$welcome" 20) || { echo "no custom-install page"; exit 1; }
 xdo_wait_opaque "$custom"
 
 # Prints the id of the visible message dialog: a visible window that is neither page, smaller
@@ -41,7 +35,7 @@ message_dialog() {
           [ "$width" -ge 250 ] && [ "$width" -le 350 ] && [ "$height" -ge 100 ] && [ "$height" -le 200 ] && { echo "$id"; return 0; } ;;
       esac
     done < <(xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null)
-    sleep 0.1
+    xdo_pause 0.1
   done
   xdotool search --onlyvisible --name '' 2>/dev/null | while read -r id; do
     echo "visible: $id $(xdotool getwindowgeometry "$id" 2>/dev/null | tr '\n' ' ')" >&2
@@ -60,8 +54,9 @@ refuse() {
   dialog=$(message_dialog) || { xdo_screenshot wizard-refused-missing; echo "no message for '${text:0:40}' ($how)"; return 1; }
   xdo_window_shot "$dialog" "wizard-refused-$how"
   xdo_click "$dialog" 150 113       # 确定
-  for _ in $(seq 50); do xdotool getwindowgeometry "$dialog" >/dev/null 2>&1 && \
-    xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$dialog" || break; sleep 0.1; done
+  for _ in $(seq 50); do xdotool getwindowgeometry "$dialog" >/dev/null 2>&1 &&
+    [[ $'\n'$(xdotool search --onlyvisible --name '' 2>/dev/null)$'\n' == *$'\n'$dialog$'\n'* ]] || break
+    xdo_pause 0.1; done
   echo "refused ($how): ${text:0:60}$([ ${#text} -gt 60 ] && echo "… (${#text} characters)")"
 }
 
@@ -74,7 +69,7 @@ refuse 'D:\' next
 xdo_click "$custom" 45 372          # back
 for _ in $(seq 100); do
   [ "$(xdotool search --onlyvisible --name "$WIZARD_TITLE" 2>/dev/null)" = "$welcome" ] && break
-  sleep 0.1
+  xdo_pause 0.1
 done
 xdo_wait_opaque "$welcome"
 xdo_click "$welcome" 402 203        # 快速安装

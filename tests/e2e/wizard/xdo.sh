@@ -29,6 +29,13 @@ xdo_program_pids() {
 # Each wait looks once per pause, with as few processes as it can: a case polls while the setup
 # under test works, often emulated, on the same cores.
 
+# A pause that starts no process: a read, with a time limit, of a pipe this shell holds open at
+# both ends, which nothing ever writes.
+exec {XDO_PAUSE_FD}<> <(:)
+xdo_pause() {
+  read -r -t "$1" -u "$XDO_PAUSE_FD" || true
+}
+
 # Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
 xdo_wait_window() {
   local name=$1 seconds=${2:-20} ids i
@@ -36,9 +43,23 @@ xdo_wait_window() {
     if ids=$(xdotool search --onlyvisible --name "$name" 2>/dev/null) && [ -n "$ids" ]; then
       echo "${ids%%$'\n'*}"; return 0
     fi
-    sleep 0.1
+    xdo_pause 0.1
   done
   echo "no visible window named '$name' within ${seconds}s" >&2
+  return 1
+}
+
+# Prints the id of a visible window whose name matches other than window $2 (a page that replaces
+# another of the same title), waiting up to $3 seconds.
+xdo_wait_other_window() {
+  local name=$1 other=$2 seconds=${3:-20} id i
+  for ((i = 0; i < seconds * 10; i++)); do
+    while IFS= read -r id; do
+      [ -n "$id" ] && [ "$id" != "$other" ] && { echo "$id"; return 0; }
+    done <<<"$(xdotool search --onlyvisible --name "$name" 2>/dev/null)"
+    xdo_pause 0.1
+  done
+  echo "no visible window named '$name' but $other within ${seconds}s" >&2
   return 1
 }
 
@@ -54,7 +75,7 @@ xdo_wait_sized_window() {
         HEIGHT=*) [ "$w" = "$width" ] && [ "${line#HEIGHT=}" = "$height" ] && { echo "$window"; return 0; } ;;
       esac
     done < <(xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null)
-    sleep 0.05
+    xdo_pause 0.05
   done
   echo "no visible ${width}x${height} window within ${seconds}s" >&2
   return 1
@@ -67,7 +88,7 @@ xdo_wait_opaque() {
   local window=$1 seconds=${2:-20} i
   for ((i = 0; i < seconds * 20; i++)); do
     [[ $(xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null) == *'not found'* ]] && return 0
-    sleep 0.05
+    xdo_pause 0.05
   done
   echo "window $window did not become opaque within ${seconds}s" >&2
   return 1
@@ -78,7 +99,7 @@ xdo_wait_gone() {
   local name=$1 seconds=${2:-20} i
   for ((i = 0; i < seconds * 10; i++)); do
     xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
-    sleep 0.1
+    xdo_pause 0.1
   done
   return 1
 }
