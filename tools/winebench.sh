@@ -37,7 +37,8 @@ bench_ensure_locale() {
   (
     flock 8
     [ -f "$LOCPATH/zh_CN.UTF-8/LC_CTYPE" ] && exit 0
-    localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8.tmp" >/dev/null 2>&1 || [ -f "$LOCPATH/zh_CN.UTF-8.tmp/LC_CTYPE" ] || exit 1
+    localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8.tmp" >/dev/null 2>&1 || [ -f "$LOCPATH/zh_CN.UTF-8.tmp/LC_CTYPE" ] ||
+      { echo "the test bench's zh_CN.UTF-8 locale could not be compiled (localedef -i zh_CN -f UTF-8)" >&2; exit 1; }
     rm -rf "$LOCPATH/zh_CN.UTF-8" && mv "$LOCPATH/zh_CN.UTF-8.tmp" "$LOCPATH/zh_CN.UTF-8"
   ) 8>"$LOCPATH/.lock"
 }
@@ -107,6 +108,21 @@ SCRIPT
   echo "$stamp" >"$root/.ready"
 }
 
+# One step of the template's making: a Wine program run in it, tried again (Wine under load now and
+# then refuses a process start); when every try fails, says which step and shows its output
+# (kept in $BENCH/template.log).
+template_wine() {
+  local try
+  for try in 1 2 3; do
+    echo "wine $* (try $try)" >>"$BENCH/template.log"
+    WINEPREFIX="$TEMPLATE" "$WINE64" "$@" </dev/null >>"$BENCH/template.log" 2>&1 && return 0
+    sleep 1
+  done
+  echo "the template prefix $TEMPLATE could not be made: wine $* failed three times; its output:" >&2
+  tail -n 20 "$BENCH/template.log" >&2
+  return 1
+}
+
 # The prefix every test starts from: booted once per build tree, with the face the program
 # asks for mapped to an installed CJK font and the URL handler pointed at a recorder.
 bench_ensure_template() {
@@ -117,19 +133,17 @@ bench_ensure_template() {
     if [ "$MOVANI_SETUP_BITS" = 32 ]; then bench_ensure_wow64 || exit 1; fi
     bench_prefix_current "$TEMPLATE" && exit 0
     rm -rf "$TEMPLATE"
-    WINEPREFIX="$TEMPLATE" "$WINE64" wineboot -i </dev/null >/dev/null 2>&1
+    : >"$BENCH/template.log"
+    template_wine wineboot -i || exit 1
     # Wine: with no window manager on the display, hiding a window Wine lets the manager handle
     # (any activated one, such as a modal dialog) waits 2 s for a withdrawal that never comes.
-    WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-      </dev/null >/dev/null 2>&1
-    WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' \
-      /d 'WenQuanYi Micro Hei' /f </dev/null >/dev/null 2>&1
+    template_wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f || exit 1
+    template_wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v '微软雅黑' /d 'WenQuanYi Micro Hei' /f || exit 1
     # Services nothing under test uses start when asked rather than with every prefix's first
     # program: Plug and Play, the event log and the network stack's drivers. A case boots a fresh
     # prefix each time, and they were a tenth of that boot.
     for service in PlugPlay Eventlog NDIS nsiproxy; do
-      WINEPREFIX="$TEMPLATE" "$WINE64" reg add "HKLM\\System\\CurrentControlSet\\Services\\$service" /v Start \
-        /t REG_DWORD /d 3 /f </dev/null >/dev/null 2>&1
+      template_wine reg add "HKLM\\System\\CurrentControlSet\\Services\\$service" /v Start /t REG_DWORD /d 3 /f || exit 1
     done
     cat >"$BENCH/browser-recorder" <<'REC'
 #!/bin/sh
@@ -137,8 +151,7 @@ bench_ensure_template() {
 printf '%s\n' "$*" >>"${MOVANI_BROWSER_LOG:-/dev/null}"
 REC
     chmod +x "$BENCH/browser-recorder"
-    WINEPREFIX="$TEMPLATE" "$WINE64" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers \
-      /d "$BENCH/browser-recorder" /f </dev/null >/dev/null 2>&1
+    template_wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$BENCH/browser-recorder" /f || exit 1
     bench_stop_server "$TEMPLATE"
     echo "$BENCH_GENERATION" >"$TEMPLATE/.ready"
   ) 8>"$BENCH/.template.lock"
