@@ -189,6 +189,11 @@ bench_watch_writes() {
     kill -0 "$BENCH_WATCH_PID" 2>/dev/null || break
     sleep 0.01
   done
+  # A watch that came up late may have missed what happened before: its record must not be read.
+  kill -KILL "$BENCH_WATCH_PID" 2>/dev/null || true
+  wait "$BENCH_WATCH_PID" 2>/dev/null || true
+  BENCH_WATCH_PID=
+  rm -f "$out"
   echo "the write watch did not start" >&2
 }
 
