@@ -1,5 +1,7 @@
 #include "platform/image.h"
 
+#include "platform/system_library.h"
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -26,21 +28,7 @@ struct GdiplusFunctions {
     decltype(&flat::GdipBitmapUnlockBits) bitmapUnlockBits;
 };
 
-template <class Function>
-bool Resolve(HMODULE library, const char* name, Function* function)
-{
-    *function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-    return *function != nullptr;
-}
-
-// From the system folder where the system knows that flag; older systems (which keep GDI+ side
-// by side, outside the system folder) search as the loader would for an import.
-HMODULE LoadGdiplus()
-{
-    HMODULE library = LoadLibraryExW(L"gdiplus.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (!library && GetLastError() == ERROR_INVALID_PARAMETER) library = LoadLibraryW(L"gdiplus.dll");
-    return library;
-}
+using platform::ResolveFunction;
 
 // The functions of a started GDI+, or null when it cannot be loaded or started. The library
 // stays loaded until the process ends.
@@ -50,17 +38,17 @@ const GdiplusFunctions* StartedGdiplus()
     static GdiplusFunctions functions;
     static bool started = false;
     std::call_once(once, [] {
-        HMODULE library = LoadGdiplus();
+        HMODULE library = platform::LoadSystemLibrary(L"gdiplus.dll");
         if (!library) return;
         GdiplusFunctions& f = functions;
-        if (!Resolve(library, "GdiplusStartup", &f.startup) ||
-            !Resolve(library, "GdipCreateBitmapFromStream", &f.createBitmapFromStream) ||
-            !Resolve(library, "GdipDisposeImage", &f.disposeImage) ||
-            !Resolve(library, "GdipGetImageWidth", &f.getImageWidth) ||
-            !Resolve(library, "GdipGetImageHeight", &f.getImageHeight) ||
-            !Resolve(library, "GdipGetImagePixelFormat", &f.getImagePixelFormat) ||
-            !Resolve(library, "GdipBitmapLockBits", &f.bitmapLockBits) ||
-            !Resolve(library, "GdipBitmapUnlockBits", &f.bitmapUnlockBits))
+        if (!ResolveFunction(library, "GdiplusStartup", &f.startup) ||
+            !ResolveFunction(library, "GdipCreateBitmapFromStream", &f.createBitmapFromStream) ||
+            !ResolveFunction(library, "GdipDisposeImage", &f.disposeImage) ||
+            !ResolveFunction(library, "GdipGetImageWidth", &f.getImageWidth) ||
+            !ResolveFunction(library, "GdipGetImageHeight", &f.getImageHeight) ||
+            !ResolveFunction(library, "GdipGetImagePixelFormat", &f.getImagePixelFormat) ||
+            !ResolveFunction(library, "GdipBitmapLockBits", &f.bitmapLockBits) ||
+            !ResolveFunction(library, "GdipBitmapUnlockBits", &f.bitmapUnlockBits))
             return;
         ULONG_PTR token = 0;
         gp::GdiplusStartupInput input;
@@ -159,7 +147,9 @@ bool CImage::AlphaBlend(HDC dest, int xDest, int yDest, int wDest, int hDest, in
     if (IsNull()) return false;
     BLENDFUNCTION blend = {op, 0, constantAlpha, static_cast<BYTE>(hasAlpha_ ? AC_SRC_ALPHA : 0)};
     SourceDc source(dest, bitmap_.Get());
-    return ::AlphaBlend(dest, xDest, yDest, wDest, hDest, source.Get(), xSrc, ySrc, wSrc, hSrc, blend) != FALSE;
+    // GDI's own entry (what msimg32's forwards to): the setup imports only libraries that Windows
+    // takes from the system folder, never from the folder it was started from.
+    return GdiAlphaBlend(dest, xDest, yDest, wDest, hDest, source.Get(), xSrc, ySrc, wSrc, hSrc, blend) != FALSE;
 }
 
 bool CImage::BitBlt(HDC dest, int xDest, int yDest, int width, int height, int xSrc, int ySrc, DWORD rop) const

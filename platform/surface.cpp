@@ -47,7 +47,8 @@ void Surface::PresentKeyed(HWND window, COLORREF key) const
 {
     PaintScope paint(window);
     WindowDc windowDc(window);
-    TransparentBlt(windowDc.Get(), 0, 0, width_, height_, dc_.Get(), 0, 0, width_, height_, key);
+    // GDI's own entry, not msimg32's: see CImage::AlphaBlend.
+    GdiTransparentBlt(windowDc.Get(), 0, 0, width_, height_, dc_.Get(), 0, 0, width_, height_, key);
 }
 
 void Surface::PresentOpaque(HWND window) const
