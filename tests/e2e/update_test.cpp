@@ -228,7 +228,24 @@ protected:
         CreateDirectoryA("D:\\mv\\config", nullptr);
         for (int i = 0; i < 1500; ++i) WriteWholeFile("D:\\mv\\config\\setting" + std::to_string(i) + ".cfg", "mine");
     }
-    static bool JournalHas(const char* word) { return ReadWholeFile("D:\\mv\\~mvjournal.tmp").find(word) != std::string::npos; }
+    // Whether the journal has word yet. The setup only appends to it while it runs, so it is read
+    // again only when its size changed: the wait looks every millisecond, and an open and a read
+    // each time would take from the setup it waits on.
+    static std::function<bool()> JournalGets(const char* word)
+    {
+        return [word, size = ~0ull, has = false]() mutable {
+            const char journal[] = "D:\\mv\\~mvjournal.tmp";
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            const unsigned long long now = GetFileAttributesExA(journal, GetFileExInfoStandard, &data)
+                                               ? (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow
+                                               : ~0ull;
+            if (now != size) {
+                size = now;
+                has = ReadWholeFile(journal).find(word) != std::string::npos;
+            }
+            return has;
+        };
+    }
     static bool BackupUsed() { return FileExists("D:\\mv\\~mvback00\\00010"); }
     static bool Staging() { return FileExists("D:\\mv\\~mvstage00\\001"); }
 
@@ -239,9 +256,12 @@ protected:
         PlantSettings();
         bool killed = false;
         for (int attempt = 0; attempt < 3 && !killed; ++attempt) {
+            std::function<bool()> reachedNow = reached;  // whatever it learnt of the last run's files goes
             StartedSetup setup("/verysilent x D:\\mv");
             ASSERT_TRUE(setup.Started());
-            while (setup.Running() && !reached()) Sleep(1);
+            // Whether the setup still runs is asked every 8 ms only: it is a question to the
+            // wineserver, which the setup needs too, and a setup that ended early ends the wait soon enough.
+            for (unsigned looks = 0; !reachedNow() && (looks % 8 != 0 || setup.Running()); ++looks) Sleep(1);
             killed = setup.Running();
             setup.Kill();
             if (!killed) PlantSettings();
@@ -264,19 +284,19 @@ TEST_F(UpdateKilled, WhileTheClientIsStaged) { KillWhenReachedThenRunAgain("whil
 
 TEST_F(UpdateKilled, StagedBeforeTheCommit)
 {
-    KillWhenReachedThenRunAgain("staged, before the commit", [] { return JournalHas("\nstaged\n"); });
+    KillWhenReachedThenRunAgain("staged, before the commit", JournalGets("\nstaged\n"));
 }
 
 TEST_F(UpdateKilled, WhileTheCleanupSetsFilesAside) { KillWhenReachedThenRunAgain("while the cleanup sets files aside", BackupUsed); }
 
 TEST_F(UpdateKilled, WithClientFilesAndDataFileInPlace)
 {
-    KillWhenReachedThenRunAgain("client files and data file in place", [] { return JournalHas("file-made "); });
+    KillWhenReachedThenRunAgain("client files and data file in place", JournalGets("file-made "));
 }
 
 TEST_F(UpdateKilled, CommittedWhileTheBackupIsRemoved)
 {
-    KillWhenReachedThenRunAgain("committed, while the backup is removed", [] { return JournalHas("\ncommitted\n"); });
+    KillWhenReachedThenRunAgain("committed, while the backup is removed", JournalGets("\ncommitted\n"));
 }
 
 } // namespace
