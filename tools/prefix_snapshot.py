@@ -38,6 +38,7 @@ patterns of the file NAME beside it, so that cases share what a whole install ch
 and "reg HKLM\\Key\\Path\\value name" (registry values; a key that appears or goes away is
 "reg HKLM\\Key\\Path\\" plus each of its values, and "key HKLM\\Key\\Path" for the key itself).
 """
+import bisect
 import fnmatch
 import hashlib
 import json
@@ -275,19 +276,29 @@ def compare(before, after, allow_paths, wow64=False):
             how = "added" if name not in fb else "removed" if name not in fa else "changed"
             changes.append((f"file {name}", how))
     rb, ra = before["registry"], after["registry"]
+    if before.get("hives") is not None and before.get("hives") == after.get("hives"):
+        rb = ra = {}  # the same bytes in both: nothing to compare
     # Wine writes a key only when it has values or no subkeys, so keys are compared with
-    # every ancestor of a written key counted as present.
-    def with_ancestors(keys):
-        present = set()
-        for key in keys:
-            parts = key.split("\\")
-            present.update("\\".join(parts[:i]) for i in range(1, len(parts) + 1))
-        return present
-    kb, ka = with_ancestors(rb), with_ancestors(ra)
-    for key in sorted(kb ^ ka):
-        changes.append((f"key {key}", "added" if key in ka else "removed"))
-    for key in sorted(set(rb) | set(ra)):
+    # every ancestor of a written key counted as present. A key present on one side only is an
+    # ancestor of (or is) a written key that side alone has, so only those keys' lines are looked at.
+    sorted_b, sorted_a = sorted(rb), sorted(ra)
+    def present(keys, in_order, key):
+        if key in keys:
+            return True
+        below = bisect.bisect_left(in_order, key + "\\")
+        return below < len(in_order) and in_order[below].startswith(key + "\\")
+    lines = set()
+    for key in rb.keys() ^ ra.keys():
+        parts = key.split("\\")
+        lines.update("\\".join(parts[:i]) for i in range(1, len(parts) + 1))
+    for key in sorted(lines):
+        in_b, in_a = present(rb, sorted_b, key), present(ra, sorted_a, key)
+        if in_b != in_a:
+            changes.append((f"key {key}", "added" if in_a else "removed"))
+    for key in sorted(rb.keys() | ra.keys()):
         vb, va = rb.get(key, {}), ra.get(key, {})
+        if vb == va:
+            continue
         for value in sorted(set(vb) | set(va)):
             if vb.get(value) != va.get(value):
                 how = "added" if value not in vb else "removed" if value not in va else "changed"
