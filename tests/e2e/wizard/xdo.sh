@@ -17,12 +17,14 @@ fi
 # the program, which for the 32-bit build under WOW64 is another one, started by the launcher:
 # find windows by name or size, and processes with xdo_program_pids.
 # Prints the Unix ids of this prefix's processes whose command line names $1 (say setup.exe).
+# One grep finds this prefix's processes among the machine's hundreds: two programs for each of
+# those would cost seconds of a busy machine.
 xdo_program_pids() {
-  local name=$1 proc
-  for proc in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$proc/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+  local name=$1 environ proc
+  while IFS= read -r environ; do
+    proc=${environ%/environ}
     { tr '\0' ' ' <"$proc/cmdline"; } 2>/dev/null | grep -qF "$name" && echo "${proc#/proc/}"
-  done
+  done < <(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null)
   return 0
 }
 
