@@ -28,8 +28,8 @@ xdo_program_pids() {
   return 0
 }
 
-# Each wait looks once per pause, with as few processes as it can: a case polls while the setup
-# under test works, often emulated, on the same cores.
+# Each wait looks with as few processes as it can, less often the longer it waits: a case polls
+# while the setup under test works, often emulated, on the same cores.
 
 # A pause that starts no process: a read, with a time limit, of a pipe this shell holds open at
 # both ends, which nothing ever writes.
@@ -38,14 +38,37 @@ xdo_pause() {
   read -r -t "$1" -u "$XDO_PAUSE_FD" || true
 }
 
+# A wait's looks: the first at once, then after pauses of 50 ms growing to a quarter of a second,
+# until $1 seconds have passed. A window that comes at once is seen at once, and a long wait (a
+# whole install under emulation, a slow start under load) takes four looks a second, not twenty.
+# Use: xdo_looks_start SECONDS; while xdo_next_look; do ...; done
+# Sets XDO_NOW_MS (no process: the waits below look often).
+xdo_now_ms() { XDO_NOW_MS=${EPOCHREALTIME//[!0-9]/}; XDO_NOW_MS=$((10#$XDO_NOW_MS / 1000)); }
+xdo_looks_start() {
+  xdo_now_ms
+  XDO_LOOKS_END=$((XDO_NOW_MS + $1 * 1000)) XDO_LOOK_PAUSE_MS=0
+}
+xdo_next_look() {
+  local pause
+  if [ "$XDO_LOOK_PAUSE_MS" -gt 0 ]; then
+    printf -v pause '0.%03d' "$XDO_LOOK_PAUSE_MS"
+    xdo_pause "$pause"
+    XDO_LOOK_PAUSE_MS=$((XDO_LOOK_PAUSE_MS * 3 / 2 > 250 ? 250 : XDO_LOOK_PAUSE_MS * 3 / 2))
+  else
+    XDO_LOOK_PAUSE_MS=50
+  fi
+  xdo_now_ms
+  [ "$XDO_NOW_MS" -lt "$XDO_LOOKS_END" ]
+}
+
 # Prints the id of the first visible window whose name matches, waiting up to $2 seconds.
 xdo_wait_window() {
-  local name=$1 seconds=${2:-20} ids i
-  for ((i = 0; i < seconds * 10; i++)); do
+  local name=$1 seconds=${2:-20} ids
+  xdo_looks_start "$seconds"
+  while xdo_next_look; do
     if ids=$(xdotool search --onlyvisible --name "$name" 2>/dev/null) && [ -n "$ids" ]; then
       echo "${ids%%$'\n'*}"; return 0
     fi
-    xdo_pause 0.1
   done
   echo "no visible window named '$name' within ${seconds}s" >&2
   return 1
@@ -54,12 +77,12 @@ xdo_wait_window() {
 # Prints the id of a visible window whose name matches other than window $2 (a page that replaces
 # another of the same title), waiting up to $3 seconds.
 xdo_wait_other_window() {
-  local name=$1 other=$2 seconds=${3:-20} id i
-  for ((i = 0; i < seconds * 10; i++)); do
+  local name=$1 other=$2 seconds=${3:-20} id
+  xdo_looks_start "$seconds"
+  while xdo_next_look; do
     while IFS= read -r id; do
       [ -n "$id" ] && [ "$id" != "$other" ] && { echo "$id"; return 0; }
     done <<<"$(xdotool search --onlyvisible --name "$name" 2>/dev/null)"
-    xdo_pause 0.1
   done
   echo "no visible window named '$name' but $other within ${seconds}s" >&2
   return 1
@@ -67,8 +90,9 @@ xdo_wait_other_window() {
 
 # Prints the id of the first visible window of the given size, waiting up to $3 seconds.
 xdo_wait_sized_window() {
-  local width=$1 height=$2 seconds=${3:-30} line window= w= i
-  for ((i = 0; i < seconds * 20; i++)); do
+  local width=$1 height=$2 seconds=${3:-30} line window= w=
+  xdo_looks_start "$seconds"
+  while xdo_next_look; do
     # One xdotool for every visible window's geometry: WINDOW=, X=, Y=, WIDTH=, HEIGHT=, SCREEN= each.
     while IFS= read -r line; do
       case "$line" in
@@ -77,7 +101,6 @@ xdo_wait_sized_window() {
         HEIGHT=*) [ "$w" = "$width" ] && [ "${line#HEIGHT=}" = "$height" ] && { echo "$window"; return 0; } ;;
       esac
     done < <(xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null)
-    xdo_pause 0.05
   done
   echo "no visible ${width}x${height} window within ${seconds}s" >&2
   return 1
@@ -87,10 +110,10 @@ xdo_wait_sized_window() {
 # before that, and under emulation or load the fade takes longer than its 18 ticks. Wine removes
 # _NET_WM_WINDOW_OPACITY when a layered window becomes opaque.
 xdo_wait_opaque() {
-  local window=$1 seconds=${2:-20} i
-  for ((i = 0; i < seconds * 20; i++)); do
+  local window=$1 seconds=${2:-20}
+  xdo_looks_start "$seconds"
+  while xdo_next_look; do
     [[ $(xprop -id "$window" _NET_WM_WINDOW_OPACITY 2>/dev/null) == *'not found'* ]] && return 0
-    xdo_pause 0.05
   done
   echo "window $window did not become opaque within ${seconds}s" >&2
   return 1
@@ -98,10 +121,10 @@ xdo_wait_opaque() {
 
 # Waits until no visible window of that name is left, up to $2 seconds.
 xdo_wait_gone() {
-  local name=$1 seconds=${2:-20} i
-  for ((i = 0; i < seconds * 10; i++)); do
+  local name=$1 seconds=${2:-20}
+  xdo_looks_start "$seconds"
+  while xdo_next_look; do
     xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
-    xdo_pause 0.1
   done
   return 1
 }
