@@ -222,11 +222,16 @@ TEST_F(Update, RegistryWriteThatFailsUndoesTheWholeUpdate)
 // One case per moment, so that the moments run side by side.
 class UpdateKilled : public Update {
 protected:
-    // Many settings files widen the moments of the cleanup and of the backup's removal.
+    // Many settings files widen the moments of the cleanup and of the backup's removal: with 400,
+    // a 64-bit setup here takes about 1.25 s from the tenth file set aside to the commit and 0.4 s
+    // to remove the backup, far more than a look every millisecond needs. Not many more: Wine
+    // looks through a whole folder for each name the setup makes in it, so that the cost of a
+    // set-aside grows with the square of the count (a 32-bit update here: 2.9 s of CPU with none,
+    // 3.3 s with 400, 8.8 s with 1500).
     static void PlantSettings()
     {
         CreateDirectoryA("D:\\mv\\config", nullptr);
-        for (int i = 0; i < 1500; ++i) WriteWholeFile("D:\\mv\\config\\setting" + std::to_string(i) + ".cfg", "mine");
+        for (int i = 0; i < 400; ++i) WriteWholeFile("D:\\mv\\config\\setting" + std::to_string(i) + ".cfg", "mine");
     }
     // Whether the journal has word yet. The setup only appends to it while it runs, so it is read
     // again only when its size changed: the wait looks every millisecond, and an open and a read
