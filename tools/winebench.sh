@@ -24,7 +24,7 @@ bench_pe_bits() {
 export MOVANI_SETUP_BITS; MOVANI_SETUP_BITS=$(bench_pe_bits "$BUILD/setup.exe" || echo 64)
 [ "$MOVANI_SETUP_BITS" = 32 ] && WINE64="$BENCH/wow64/lib/wine/wine64"
 # Raised whenever the template's settings change, so that older prefixes are made again.
-BENCH_GENERATION=3
+BENCH_GENERATION=4
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
@@ -144,6 +144,14 @@ bench_ensure_template() {
     # prefix each time, and they were a tenth of that boot.
     for service in PlugPlay Eventlog NDIS nsiproxy; do
       template_wine reg add "HKLM\\System\\CurrentControlSet\\Services\\$service" /v Start /t REG_DWORD /d 3 /f || exit 1
+    done
+    # Wine's shell mirrors each shortcut it saves into the Linux desktop: it starts winemenubuilder
+    # and waits for it. The override above ends that program at once, but every start is still a
+    # whole Wine process: 0.4 s of CPU and a second of waiting in a 32-bit silent install, which
+    # saves six shortcuts. An empty file in its place makes the start fail before any process is made.
+    for folder in system32 syswow64; do
+      menubuilder="$TEMPLATE/drive_c/windows/$folder/winemenubuilder.exe"
+      if [ -e "$menubuilder" ]; then rm -f "$menubuilder" && : >"$menubuilder" || exit 1; fi
     done
     cat >"$BENCH/browser-recorder" <<'REC'
 #!/bin/sh
