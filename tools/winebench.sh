@@ -61,7 +61,10 @@ bench_ensure_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   local fdfile; fdfile=$(mktemp)
   # No GLX: nothing under test draws with OpenGL, and its set-up is a third of the server's start.
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 9>"$fdfile" >/dev/null 2>&1 &
+  # No reset: by default the server starts afresh whenever its last client leaves (between two
+  # looks of a script, before a case's first window), compiling its keymap again each time
+  # (xkbcomp), about 75 ms of CPU; a script's looks alone made 37 such resets in a quick install.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -extension GLX -noreset 9>"$fdfile" >/dev/null 2>&1 &
   BENCH_XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -n1 "$fdfile")"
