@@ -29,7 +29,7 @@ release() { # output file, then the arguments of ./dev release
 }
 # dist/ says what it holds: every listed file matches, every setup.exe is listed, nothing half-made.
 consistent() { # dist [what]
-  local dist=$1 listed held
+  local dist=$1 listed held left
   if [ -f "$dist/SHA256SUMS" ]; then
     (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "${2:-}: SHA256SUMS does not match $dist"
     listed=$(cut -d' ' -f3 "$dist/SHA256SUMS" | sort)
@@ -38,8 +38,9 @@ consistent() { # dist [what]
   fi
   held=$(cd "$dist" && find . -name setup.exe | sed 's|^\./||' | sort)
   [ "$listed" = "$held" ] || fail "${2:-}: SHA256SUMS lists [$listed], $dist holds [$held]"
-  [ -z "$(find "$dist" -name '.*' ! -name . ! -name .. | head -1)" ] ||
-    fail "${2:-}: a release left $(find "$dist" -name '.*' ! -name . ! -name ..)"
+  # Looked for once, and what was found named: a second look could miss what the first saw.
+  left=$(find "$dist" -name '.*' ! -name . ! -name .. -printf '%p (%s bytes) ')
+  [ -z "$left" ] || fail "${2:-}: a release left $left"
 }
 states() { stat -c '%n %i %s %Y' "$1"/*/setup.exe "$1/SHA256SUMS" 2>/dev/null || true; }
 # Waits until a file matching the pattern exists below dist (a point of a running release).
