@@ -4,6 +4,7 @@
 # changed. The cases, against one release tree (build/release) and a copy of its sample client:
 # - a second ./dev release started while the first runs waits for it; two pack runs at once;
 # - a release stopped (SIGTERM) and killed (SIGKILL) once its first edition is laid;
+# - a release stopped while an edition is being laid, the lay held (SIGSTOP) so that it is surely under way;
 # - a full dist folder (a small tmpfs), and a standard output that cannot be written;
 # - a pack object damaged in place (one byte) and one truncated to 0 bytes;
 # - edition files with a dotted name (released end to end, by the first of the two releases), a
@@ -122,6 +123,43 @@ for signal in TERM KILL; do
   "$python" "$here/release_files.py" carries "$MOVANI_DIST/veltrana/setup.exe" "$changed" || fail "the change is not released"
 done
 echo "a release stopped or killed once an edition is laid leaves dist/ as it was; the next one ends it"
+
+# ---- stopped while an edition is being laid --------------------------------------------------
+# The lay is held (SIGSTOP) when the stop comes, as a slow one on a busy machine may be: once the
+# release has ended, nothing it started may run on and write into dist/ later.
+state_of() { local stat; stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; stat=${stat##*) }; echo "${stat%% *}"; }
+change_payload
+before=$(states "$MOVANI_DIST")
+JOBS=1 "$root/dev" release "${editions[@]}" >"$work/held.out" 2>&1 &
+pid=$!
+lay=
+for i in $(seq 1500); do
+  lay=$(pgrep -f "lay_payload\.py .* $MOVANI_DIST/" | head -n1 || true)
+  if [ -n "$lay" ] && kill -STOP "$lay" 2>/dev/null; then
+    for j in $(seq 100); do [ "$(state_of "$lay" || true)" != T ] || break 2; sleep 0.01; done
+  fi
+  lay=
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.01
+done
+[ -n "$lay" ] || { cat "$work/held.out"; fail "no lay was seen to hold"; }
+kill -TERM "$pid"
+for i in $(seq 3000); do [[ $(state_of "$pid" || echo Z) != Z ]] || break; sleep 0.01; done
+if [[ $(state_of "$pid" || echo Z) != Z ]]; then
+  kill -CONT "$lay" 2>/dev/null || true; wait "$pid" || true
+  fail "the release did not end within 30 s of its stop while its lay was held"
+fi
+if wait "$pid"; then cat "$work/held.out"; fail "a release stopped during a lay ended well"; fi
+grep -q "^release stopped: stopped by SIGTERM" "$work/held.out" || { cat "$work/held.out"; fail "no reason given"; }
+if left=$(state_of "$lay") && [ "$left" != Z ]; then
+  kill -KILL "$lay" 2>/dev/null || true
+  fail "the lay (process $lay, state $left) was left running after the release stopped"
+fi
+[ "$(states "$MOVANI_DIST")" = "$before" ] || fail "a release stopped during a lay changed dist/"
+consistent "$MOVANI_DIST" "stopped during a lay"
+release "$work/after-held.out" "${editions[@]}" || { cat "$work/after-held.out"; fail "the release after one stopped during a lay"; }
+consistent "$MOVANI_DIST" "the release after one stopped during a lay"
+echo "a release stopped during a lay ends it before it ends itself; dist/ is as it was"
 
 # ---- a full disk, an output that cannot be written -------------------------------------------
 mkdir "$work/small"
