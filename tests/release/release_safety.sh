@@ -193,6 +193,15 @@ change_payload
 if "$root/dev" release "${editions[@]}" >/dev/full 2>"$work/devfull.err"; then fail "a release whose output cannot be written ended well"; fi
 grep "^release stopped: its standard output could not be written" "$work/devfull.err" || { cat "$work/devfull.err"; fail "no release stopped line on a full output"; }
 consistent "$MOVANI_DIST" "an output that cannot be written"
+# Also when its first line is that it waits for another release.
+(exec 9<"$MOVANI_DIST"; flock 9; exec sleep 60) &  # one process, which holds the lock until it is killed
+holder=$!
+for i in $(seq 500); do ! flock -n "$MOVANI_DIST" true 2>/dev/null && break; sleep 0.01; done
+if "$root/dev" release "${editions[@]}" >/dev/full 2>"$work/devfull-wait.err"; then fail "a release whose output cannot be written ended well"; fi
+kill "$holder" 2>/dev/null || true; wait "$holder" 2>/dev/null || true
+grep "^release stopped: its standard output could not be written" "$work/devfull-wait.err" ||
+  { cat "$work/devfull-wait.err"; fail "no release stopped line when waiting for another release on a full output"; }
+consistent "$MOVANI_DIST" "an output that cannot be written while another release runs"
 echo "a standard output that cannot be written stops the release with its reason; dist/ matches"
 
 # ---- damaged pack objects --------------------------------------------------------------------
